@@ -1,0 +1,40 @@
+// The failures the program raises, and a readable text for any failure.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace corvuna {
+
+// The general failure: carries a message meant for the user, in UTF-8.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& Message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// A malformed percent escape met while decoding.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A result too large to be held in memory.
+class EOutOfMemory : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+inline constexpr std::string_view kOutOfMemoryMessage = "Out of memory";
+
+// The text to show a person for a failure. The standard library's own
+// allocation failures carry implementation names ("std::bad_alloc",
+// "basic_string::_M_create"), so they are all told as running out of memory.
+std::u16string ExceptionMessage(const std::exception& failure);
+
+}  // namespace corvuna

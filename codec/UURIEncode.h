@@ -1,0 +1,33 @@
+// Percent-encoding of text and back, as URIs escape bytes: "%" and two
+// hexadecimal digits for every byte outside RFC 3986's unreserved characters.
+//
+// Text is UTF-16; it is encoded through its UTF-8 form. Results are new texts.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace corvuna {
+
+// The message of the one decoding failure; its "%" is literal text.
+inline constexpr std::string_view kInvalidEscapeMessage =
+    "String to be decoded contains invalid % escape sequence";
+
+// Every byte outside A-Z a-z 0-9 - . _ ~ becomes "%XX", upper-case hex.
+std::u16string URIEncode(std::u16string_view text);
+std::u16string URIEncodeUTF8(std::string_view bytes);
+
+// As above, except that a space becomes "+" instead of "%20".
+std::u16string FormEncode(std::u16string_view text);
+std::u16string FormEncodeUTF8(std::string_view bytes);
+
+// Turns each escape ("%" and two hex digits of either case) back into its
+// byte and reads the bytes as UTF-8, ill-formed parts becoming U+FFFD. "+" is
+// left alone. Throws EConvertError on a "%" not followed by two hex digits.
+std::u16string URIDecode(std::u16string_view text);
+
+// The number of "%" bytes.
+std::size_t CountPercentSigns(std::string_view bytes);
+
+}  // namespace corvuna

@@ -1,0 +1,18 @@
+// Conversions between text (UTF-16) and UTF-8 byte strings. Neither fails on
+// ill-formed input: what has no proper form becomes U+FFFD.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvuna {
+
+// The whole text in one pass; U+0000 is kept, a surrogate pair becomes one
+// four-byte sequence and a lone surrogate becomes EF BF BD (U+FFFD).
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// The whole byte string in one pass; each maximal ill-formed subpart becomes
+// one U+FFFD, as the Unicode standard recommends.
+std::u16string Utf8ToUtf16(std::string_view bytes);
+
+}  // namespace corvuna

@@ -1,0 +1,42 @@
+// In-memory stand-in for the window, for running the commands without one.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/FormControls.h"
+
+namespace corvuna {
+
+class FakeControls : public FormControls {
+ public:
+  std::u16string input;
+  std::u16string output;
+  std::u16string caption = u"Form1";
+  bool string_selected = false;
+  bool url_selected = true;
+  std::vector<std::u16string> messages;
+  int output_writes = 0;
+  // Runs before the output is written; a test makes it throw to fail the write.
+  std::function<void()> before_output_write;
+
+  std::u16string InputText() const override { return input; }
+  void ReplaceInputText(std::u16string_view text) override { input = text; }
+  void ClearInput() override { input.clear(); }
+  void AddInputLine(std::u16string_view line) override {
+    if (!input.empty()) throw std::logic_error("a line is only ever added to an empty input");
+    input = line;
+  }
+  void ReplaceOutputText(std::u16string_view text) override {
+    if (before_output_write) before_output_write();
+    output = text;
+    ++output_writes;
+  }
+  bool IsStringSelected() const override { return string_selected; }
+  bool IsUrlSelected() const override { return url_selected; }
+  void ShowMessage(std::u16string_view text) override { messages.emplace_back(text); }
+  void SetCaption(std::u16string_view text) override { caption = text; }
+};
+
+}  // namespace corvuna

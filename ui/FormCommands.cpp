@@ -1,0 +1,61 @@
+#include "ui/FormCommands.h"
+
+#include <exception>
+#include <string>
+
+#include "codec/Exception.h"
+#include "codec/UURIEncode.h"
+
+namespace corvuna {
+
+void FormCommands::btnEncodeClick() {
+  const std::u16string input = controls_.InputText();
+  if (input.empty()) return;
+  if (controls_.IsStringSelected()) {
+    controls_.ReplaceOutputText(FormEncode(input));
+  } else if (controls_.IsUrlSelected()) {
+    EncodeAsUrl(input);
+  }
+}
+
+void FormCommands::EncodeAsUrl(std::u16string_view input) {
+  // Exact comparison of the first seven code units: "HTTP://" or a leading
+  // blank gets a prefix of its own.
+  if (input.substr(0, kUrlPrefix.size()) != kUrlPrefix) {
+    std::u16string prefixed(kUrlPrefix);
+    prefixed += input;
+    controls_.ReplaceInputText(prefixed);
+  }
+  try {
+    controls_.ReplaceOutputText(URIEncode(controls_.InputText()));
+  } catch (const std::exception& failure) {
+    std::u16string message(kUrlFailurePrefix);
+    message += ExceptionMessage(failure);
+    controls_.ShowMessage(message);
+  }
+}
+
+void FormCommands::btnDecodeClick() {
+  const std::u16string input = controls_.InputText();
+  if (input.empty()) return;
+  controls_.ReplaceOutputText(URIDecode(input));
+}
+
+void FormCommands::RadioButton1Change() {
+  if (controls_.IsStringSelected() && controls_.InputText() == kUrlPrefix) {
+    controls_.ClearInput();
+  }
+}
+
+void FormCommands::RadioButton2Change() {
+  if (controls_.IsUrlSelected() && controls_.InputText().empty()) {
+    controls_.AddInputLine(kUrlPrefix);
+  }
+}
+
+void FormCommands::FormCreate() {
+  controls_.SetCaption(kCaption);
+  RadioButton2Change();
+}
+
+}  // namespace corvuna

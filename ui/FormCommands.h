@@ -1,0 +1,33 @@
+// The window's behaviour: Encode, Decode, the reactions to a change of type,
+// and the set-up when the window is created. Failures that a command does not
+// handle itself leave it as exceptions, for the application's error display.
+#pragma once
+
+#include <string_view>
+
+#include "ui/FormControls.h"
+
+namespace corvuna {
+
+inline constexpr std::u16string_view kUrlPrefix = u"http://";
+inline constexpr std::u16string_view kUrlFailurePrefix = u"Please ensure a full URL is entered: ";
+inline constexpr std::u16string_view kCaption = u"Corvuna - Quenmark";
+
+class FormCommands {
+ public:
+  explicit FormCommands(FormControls& controls) : controls_(controls) {}
+
+  void btnEncodeClick();
+  void btnDecodeClick();
+  // Each runs when its radio button is selected or deselected.
+  void RadioButton1Change();
+  void RadioButton2Change();
+  void FormCreate();
+
+ private:
+  void EncodeAsUrl(std::u16string_view input);
+
+  FormControls& controls_;
+};
+
+}  // namespace corvuna

@@ -1,0 +1,35 @@
+// What the window's commands need of the window: its two text boxes, the
+// selected type, the caption and the message dialog.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvuna {
+
+class FormControls {
+ public:
+  virtual ~FormControls() = default;
+
+  // The whole input, lines joined with CR LF.
+  virtual std::u16string InputText() const = 0;
+  virtual void ReplaceInputText(std::u16string_view text) = 0;
+  virtual void ClearInput() = 0;
+  // Used on an empty input only: it then holds exactly the line, caret after it.
+  virtual void AddInputLine(std::u16string_view line) = 0;
+  virtual void ReplaceOutputText(std::u16string_view text) = 0;
+
+  virtual bool IsStringSelected() const = 0;
+  virtual bool IsUrlSelected() const = 0;
+
+  // Modal: returns once the user has closed the dialog.
+  virtual void ShowMessage(std::u16string_view text) = 0;
+  virtual void SetCaption(std::u16string_view text) = 0;
+
+ protected:
+  FormControls() = default;
+  FormControls(const FormControls&) = default;
+  FormControls& operator=(const FormControls&) = default;
+};
+
+}  // namespace corvuna
