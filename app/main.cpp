@@ -1,0 +1,9 @@
+#include "platform/TApplication.h"
+#include "ui/Unit1.h"
+
+int main() {
+  corvuna::TApplication application;
+  application.Initialize();
+  application.CreateForm(corvuna::Form1);
+  return application.Run();
+}

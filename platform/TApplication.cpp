@@ -1,0 +1,92 @@
+#include "platform/TApplication.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <typeinfo>
+
+#include "codec/Exception.h"
+#include "platform/MessageDialog.h"
+#include "platform/QtText.h"
+#include "platform/TForm.h"
+
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#endif
+
+namespace corvuna {
+namespace {
+
+// Qt keeps references to these for as long as the application lives.
+int qt_argc = 1;
+char qt_program_name[] = "corvuna";
+char* qt_argv[] = {qt_program_name, nullptr};
+
+std::string ClassName(const std::exception& failure) {
+  const char* name = typeid(failure).name();
+#if defined(__GNUG__)
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> readable(
+      abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+  if (status == 0 && readable) return readable.get();
+#endif
+  return name;
+}
+
+}  // namespace
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication() { Application = this; }
+
+TApplication::~TApplication() {
+  main_form_.reset();
+  qt_.reset();
+  Application = nullptr;
+}
+
+void TApplication::Initialize() {
+  qt_ = std::make_unique<QApplication>(qt_argc, qt_argv);
+  // Qt shows the application's name where a window's title is empty; the
+  // program's titles are its own, and the dialog's stays empty.
+  QGuiApplication::setApplicationDisplayName(QString());
+}
+
+int TApplication::Run() {
+  try {
+    main_form_ = create_main_form_();
+  } catch (const std::exception& failure) {
+    ShowStartupFailure(failure);
+    return 1;
+  }
+  main_form_->show();
+  return QApplication::exec();
+}
+
+void TApplication::Terminate() { QCoreApplication::quit(); }
+
+void TApplication::HandleException(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& known) {
+    ShowException(known);
+  } catch (...) {
+    ShowException(Exception("Unknown failure"));
+  }
+}
+
+void TApplication::ShowException(const std::exception& failure) {
+  ShowMessage(ErrorDisplayText(ToQString(ExceptionMessage(failure))));
+}
+
+QString ErrorDisplayText(const QString& message) {
+  if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
+  return message;
+}
+
+void ShowStartupFailure(const std::exception& failure) {
+  const QString text = QString::fromStdString(ClassName(failure)) + QStringLiteral(": ") +
+                       ToQString(ExceptionMessage(failure));
+  QMessageBox::critical(nullptr, QStringLiteral("Application Error"), text);
+}
+
+}  // namespace corvuna

@@ -1,0 +1,72 @@
+#include "ui/Unit1.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+
+#include "platform/MessageDialog.h"
+#include "platform/QtText.h"
+#include "platform/TMemo.h"
+
+namespace corvuna {
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(QWidget* parent) : TForm(parent) {}
+
+void TForm1::BindControls() {
+  Memo1 = FindControl<TMemo>("Memo1");
+  Memo2 = FindControl<TMemo>("Memo2");
+  btnEncode = FindControl<QAbstractButton>("btnEncode");
+  btnDecode = FindControl<QAbstractButton>("btnDecode");
+  Button2 = FindControl<QAbstractButton>("Button2");
+  Button3 = FindControl<QAbstractButton>("Button3");
+  Panel1 = FindControl<QWidget>("Panel1");
+  Label1 = FindControl<QLabel>("Label1");
+  Label2 = FindControl<QLabel>("Label2");
+  Image1 = FindControl<QLabel>("Image1");
+  GroupBox1 = FindControl<QGroupBox>("GroupBox1");
+  RadioButton1 = FindControl<QRadioButton>("RadioButton1");
+  RadioButton2 = FindControl<QRadioButton>("RadioButton2");
+}
+
+void TForm1::FormCreate(QObject*) {
+  Guard([this] { commands_.FormCreate(); });
+}
+
+void TForm1::btnEncodeClick(QObject*) {
+  Guard([this] { commands_.btnEncodeClick(); });
+}
+
+void TForm1::btnDecodeClick(QObject*) {
+  Guard([this] { commands_.btnDecodeClick(); });
+}
+
+void TForm1::RadioButton2Change(QObject*) {
+  Guard([this] { commands_.RadioButton2Change(); });
+}
+
+void TForm1::RadioButton1Change(QObject*) {
+  Guard([this] { commands_.RadioButton1Change(); });
+}
+
+std::u16string TForm1::InputText() const { return ToU16String(Memo1->Text()); }
+
+void TForm1::ReplaceInputText(std::u16string_view text) { Memo1->SetText(ToQString(text)); }
+
+void TForm1::ClearInput() { Memo1->Clear(); }
+
+void TForm1::AddInputLine(std::u16string_view line) { Memo1->AddLine(ToQString(line)); }
+
+void TForm1::ReplaceOutputText(std::u16string_view text) { Memo2->SetText(ToQString(text)); }
+
+bool TForm1::IsStringSelected() const { return RadioButton1->isChecked(); }
+
+bool TForm1::IsUrlSelected() const { return RadioButton2->isChecked(); }
+
+void TForm1::ShowMessage(std::u16string_view text) { corvuna::ShowMessage(ToQString(text)); }
+
+void TForm1::SetCaption(std::u16string_view text) { setWindowTitle(ToQString(text)); }
+
+}  // namespace corvuna
