@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaMethod>
+#include <QRadioButton>
 #include <QUiLoader>
 
 #include "platform/TApplication.h"
@@ -52,6 +53,14 @@ class NoPluginPaths {
 };
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+// Qt takes the Tab stop away from the radio buttons of a group that do not
+// hold the focus, so that Tab visits one of them only; they still take clicks.
+bool TakesTabFocus(const QWidget& control) {
+  const Qt::FocusPolicy policy = control.focusPolicy();
+  if (qobject_cast<const QRadioButton*>(&control) != nullptr) return (policy & Qt::ClickFocus) != 0;
+  return (policy & Qt::TabFocus) == Qt::TabFocus;
+}
 
 }  // namespace
 
@@ -143,6 +152,22 @@ std::string TForm::MissingControlMessage(const char* name) const {
 void TForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   AlignControls();
+}
+
+// Tab and Shift+Tab follow the layout's tab order through every control that
+// takes the focus, both radio buttons of a group included.
+bool TForm::focusNextPrevChild(bool next) {
+  QWidget* current = focusWidget();
+  if (current == nullptr) return QWidget::focusNextPrevChild(next);
+  for (QWidget* candidate = current;;) {
+    candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+    if (candidate == current) return false;
+    if (TakesTabFocus(*candidate) && candidate->isVisibleTo(this) && candidate->isEnabled() &&
+        isAncestorOf(candidate)) {
+      candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  }
 }
 
 // A control whose layout property Align is "alTop" spans the window's width.

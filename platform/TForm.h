@@ -47,6 +47,7 @@ class TForm : public QWidget {
   virtual void BindControls() = 0;
 
   void resizeEvent(QResizeEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void LoadLayout();

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+
+#include "ModalDialog.h"
+#include "platform/MessageDialog.h"
+#include "platform/TMemo.h"
+#include "ui/Unit1.h"
+
+namespace corvuna {
+namespace {
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TForm1>();
+    form->Create();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+
+  void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+  // Types text into the input in place of what it holds, one key at a time.
+  void TypeInput(const QString& text) {
+    form->Memo1->setFocus();
+    form->Memo1->selectAll();
+    QTest::keyClick(form->Memo1, Qt::Key_Delete);
+    for (const QChar c : text) {
+      QTest::sendKeyEvent(QTest::Click, form->Memo1, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+
+  struct SeenDialog {
+    QString title;
+    QString text;
+    QStringList buttons;
+    bool ok_has_focus = false;
+    bool ok_is_default = false;
+  };
+
+  // Clicks button and returns what the message dialog showed; closes it with key.
+  SeenDialog ClickAndCloseDialog(QAbstractButton* button, Qt::Key key) {
+    SeenDialog seen;
+    WhenModalDialogOpens([&seen, key](QWidget& dialog) {
+      seen.title = dialog.windowTitle();
+      seen.text = dialog.findChild<QLabel*>()->text();
+      for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+        seen.buttons << b->text();
+        seen.ok_has_focus = b->hasFocus();
+        seen.ok_is_default = b->isDefault();
+      }
+      QTest::keyClick(&dialog, key);
+    });
+    Click(button);
+    return seen;
+  }
+
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(WindowTest, StartsWithCaptionPrefixAndUrlSelected) {
+  EXPECT_EQ(form->windowTitle(), "Corvuna - Quenmark");
+  EXPECT_EQ(form->size(), QSize(440, 197));
+  EXPECT_TRUE(form->RadioButton2->isChecked());
+  EXPECT_FALSE(form->RadioButton1->isChecked());
+  EXPECT_EQ(form->Memo1->Text(), "http://");
+  EXPECT_EQ(form->Memo1->textCursor().position(), 7);
+  EXPECT_EQ(form->Memo2->Text(), "");
+}
+
+TEST_F(WindowTest, LayoutPlacesTheControls) {
+  EXPECT_EQ(form->Memo1->geometry(), QRect(8, 72, 337, 57));
+  EXPECT_EQ(form->Memo2->geometry(), QRect(8, 136, 337, 57));
+  EXPECT_EQ(form->btnEncode->geometry(), QRect(352, 72, 80, 22));
+  EXPECT_EQ(form->Button3->geometry(), QRect(384, 40, 49, 17));
+  EXPECT_EQ(form->GroupBox1->title(), "Type");
+  EXPECT_EQ(form->Label1->text(), "Corvuna");
+  EXPECT_EQ(form->Label1->font().pixelSize(), 28);
+  EXPECT_TRUE(form->Label1->font().bold());
+  EXPECT_EQ(form->Label2->text(), "by Tavrin");
+  EXPECT_EQ(form->Label2->font().pixelSize(), 12);
+  EXPECT_EQ(form->Image1->pixmap().size(), QSize(48, 48));
+}
+
+TEST_F(WindowTest, OnlyThePanelFollowsTheWindowsWidth) {
+  form->resize(600, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(form->Panel1->geometry(), QRect(0, 0, 600, 65));
+  EXPECT_EQ(form->Button2->geometry(), QRect(384, 8, 49, 25));
+  EXPECT_EQ(form->Memo1->geometry(), QRect(8, 72, 337, 57));
+  EXPECT_EQ(form->GroupBox1->geometry(), QRect(352, 128, 81, 65));
+}
+
+TEST_F(WindowTest, TypicalRequestEncodesAndDecodes) {
+  TypeInput("example");
+  Click(form->btnEncode);
+  EXPECT_EQ(form->Memo1->Text(), "http://example");
+  EXPECT_EQ(form->Memo2->Text(), "http%3A%2F%2Fexample");
+  Click(form->btnDecode);
+  EXPECT_EQ(form->Memo2->Text(), "http://example");
+}
+
+TEST_F(WindowTest, StringTypeFromAClickEncodesSpacesAsPlus) {
+  Click(form->RadioButton1);
+  EXPECT_TRUE(form->RadioButton1->isChecked());
+  EXPECT_FALSE(form->RadioButton2->isChecked());
+  EXPECT_EQ(form->Memo1->Text(), "");  // the bare prefix went away
+  TypeInput("a b+c");
+  Click(form->btnEncode);
+  EXPECT_EQ(form->Memo1->Text(), "a b+c");
+  EXPECT_EQ(form->Memo2->Text(), "a+b%2Bc");
+}
+
+TEST_F(WindowTest, TypeSwitchingAddsAndRemovesTheBarePrefix) {
+  Click(form->RadioButton1);
+  EXPECT_EQ(form->Memo1->Text(), "");
+  Click(form->RadioButton2);
+  EXPECT_EQ(form->Memo1->Text(), "http://");
+
+  // Clicking the selected button changes nothing.
+  form->Memo1->SetText("");
+  Click(form->RadioButton2);
+  EXPECT_TRUE(form->RadioButton2->isChecked());
+  EXPECT_EQ(form->Memo1->Text(), "");
+
+  // Space on the focused button selects it.
+  form->Memo1->SetText("http://");
+  form->RadioButton1->setFocus();
+  QTest::keyClick(form->RadioButton1, Qt::Key_Space);
+  EXPECT_TRUE(form->RadioButton1->isChecked());
+  EXPECT_EQ(form->Memo1->Text(), "");
+
+  form->Memo1->SetText("http://x");
+  Click(form->RadioButton2);
+  Click(form->RadioButton1);
+  EXPECT_EQ(form->Memo1->Text(), "http://x");
+}
+
+TEST_F(WindowTest, DecodeErrorIsShownAndTheWindowGoesOn) {
+  TypeInput("%41");
+  Click(form->btnDecode);
+  ASSERT_EQ(form->Memo2->Text(), "A");
+
+  TypeInput("%zz");
+  const SeenDialog seen = ClickAndCloseDialog(form->btnDecode, Qt::Key_Return);
+  EXPECT_EQ(seen.text, "String to be decoded contains invalid % escape sequence.");
+  EXPECT_EQ(seen.title, "");
+  EXPECT_EQ(seen.buttons, QStringList{"OK"});
+  EXPECT_TRUE(seen.ok_has_focus);
+  EXPECT_TRUE(seen.ok_is_default);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(form->Memo1->Text(), "%zz");
+  EXPECT_EQ(form->Memo2->Text(), "A");
+
+  // Again, closed with Escape this time; then the window still works.
+  EXPECT_EQ(ClickAndCloseDialog(form->btnDecode, Qt::Key_Escape).text,
+            "String to be decoded contains invalid % escape sequence.");
+  TypeInput("%42");
+  Click(form->btnDecode);
+  EXPECT_EQ(form->Memo2->Text(), "B");
+}
+
+TEST_F(WindowTest, TabVisitsEveryControlInOrder) {
+  const QList<QWidget*> order = {form->Memo1,        form->Memo2,        form->btnEncode,
+                                 form->btnDecode,    form->Button2,      form->Button3,
+                                 form->RadioButton1, form->RadioButton2, form->Memo1};
+  form->Memo1->setFocus();
+  for (qsizetype i = 1; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
+  }
+  for (qsizetype i = order.size() - 2; i >= 0; --i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), order[i]) << "back to " << i;
+  }
+  EXPECT_EQ(form->Memo1->Text(), "http://");  // Tab inserted nothing
+}
+
+TEST_F(WindowTest, EnterInTheInputBreaksTheLineAndPressesNoButton) {
+  TypeInput("a");
+  QTest::keyClick(form->Memo1, Qt::Key_Return);
+  QTest::keyClicks(form->Memo1, "b");
+  QTest::keyClick(form->Memo1, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(form->Memo1, "c");
+  EXPECT_EQ(form->Memo1->Text(), "a\r\nb\r\nc");
+  EXPECT_EQ(form->Memo2->Text(), "");
+}
+
+TEST_F(WindowTest, OutputIsReadOnlyButCopies) {
+  TypeInput("a b");
+  Click(form->btnEncode);
+  const QString output = form->Memo2->Text();
+  form->Memo2->setFocus();
+  QApplication::clipboard()->setText("pasted");
+  QTest::keyClicks(form->Memo2, "typed");
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete}) {
+    QTest::keyClick(form->Memo2, key);
+  }
+  QTest::keyClick(form->Memo2, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(form->Memo2, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(form->Memo2, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(form->Memo2->Text(), output);
+  QTest::keyClick(form->Memo2, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), output);
+}
+
+// Characters that QPlainTextEdit's own plain-text views change.
+const QString kTricky = QString::fromUtf16(u"a\u00A0b\u2028c") + QChar(u'\0') +
+                        QChar(char16_t{0xD800}) + QStringLiteral("d\r\ne");
+
+TEST_F(WindowTest, TextBoxesKeepEveryCharacter) {
+  form->Memo1->SetText(kTricky);
+  EXPECT_EQ(form->Memo1->Text(), kTricky);
+
+  // Copied from the input and pasted back, with the platform's line break.
+  form->Memo1->setFocus();
+  QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(form->Memo1, Qt::Key_C, Qt::ControlModifier);
+  QString copied = kTricky;
+  copied.replace("\r\n", "\n");
+  EXPECT_EQ(QApplication::clipboard()->text(), copied);
+  form->Memo1->SetText("");
+  QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form->Memo1->Text(), kTricky);
+
+  // Typed one character at a time.
+  TypeInput(QString::fromUtf16(u"x\u00A0y\u2028z"));
+  EXPECT_EQ(form->Memo1->Text(), QString::fromUtf16(u"x\u00A0y\u2028z"));
+}
+
+TEST_F(WindowTest, NoBreakSpaceIsEncodedAsItself) {
+  Click(form->RadioButton1);
+  TypeInput(QString::fromUtf16(u"\u00A0 "));
+  Click(form->btnEncode);
+  EXPECT_EQ(form->Memo2->Text(), "%C2%A0+");
+  TypeInput("%00%C2%A0");
+  Click(form->btnDecode);
+  EXPECT_EQ(form->Memo2->Text(), QString(QChar(u'\0')) + QChar(0x00A0));
+}
+
+}  // namespace
+}  // namespace corvuna
