@@ -46,14 +46,15 @@ void TMessageDialog::Execute() {
   exec();
 }
 
-// Qt would centre the dialog by guessing its frame, which is off when no
+// Qt would place the dialog by a guess at its frame, which is off when no
 // window manager draws one; the dialog's own area is centred instead.
 void TMessageDialog::CentreOnScreen() {
   adjustSize();
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  const QRect area = screen->geometry();
-  move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+  QRect area({}, size());
+  area.moveCenter(screen->geometry().center());
+  setGeometry(area);
 }
 
 void ShowMessage(const QString& text) {

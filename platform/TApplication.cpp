@@ -16,9 +16,12 @@
 namespace corvuna {
 namespace {
 
-// Qt keeps references to these for as long as the application lives.
+// The command line Qt is given, for as long as the application lives. Qt
+// names the application after argv[0] and puts that name in every window
+// title left empty, so it is given no name: the message dialog's title stays
+// empty.
 int qt_argc = 1;
-char qt_program_name[] = "corvuna";
+char qt_program_name[] = "";
 char* qt_argv[] = {qt_program_name, nullptr};
 
 std::string ClassName(const std::exception& failure) {
@@ -46,8 +49,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   qt_ = std::make_unique<QApplication>(qt_argc, qt_argv);
-  // Qt shows the application's name where a window's title is empty; the
-  // program's titles are its own, and the dialog's stays empty.
+  // Nor is the display name added to any title.
   QGuiApplication::setApplicationDisplayName(QString());
 }
 

@@ -45,6 +45,7 @@ class WindowTest : public testing::Test {
     QStringList buttons;
     bool ok_has_focus = false;
     bool ok_is_default = false;
+    QPoint offset_from_screen_centre;
   };
 
   // Clicks button and returns what the message dialog showed; closes it with key.
@@ -53,6 +54,8 @@ class WindowTest : public testing::Test {
     WhenModalDialogOpens([&seen, key](QWidget& dialog) {
       seen.title = dialog.windowTitle();
       seen.text = dialog.findChild<QLabel*>()->text();
+      seen.offset_from_screen_centre =
+          dialog.geometry().center() - dialog.screen()->geometry().center();
       for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
         seen.buttons << b->text();
         seen.ok_has_focus = b->hasFocus();
@@ -157,6 +160,7 @@ TEST_F(WindowTest, DecodeErrorIsShownAndTheWindowGoesOn) {
   EXPECT_EQ(seen.buttons, QStringList{"OK"});
   EXPECT_TRUE(seen.ok_has_focus);
   EXPECT_TRUE(seen.ok_is_default);
+  EXPECT_LE(seen.offset_from_screen_centre.manhattanLength(), 1);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(form->Memo1->Text(), "%zz");
   EXPECT_EQ(form->Memo2->Text(), "A");

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Drives the built program in a real X server, as a person would: finds the
+# window by its title, types, clicks the buttons, reads the boxes back through
+# the clipboard, meets the error dialog, and closes the window.
+#   window_e2e.sh PROGRAM [SCREENSHOT.png]
+set -euo pipefail
+program=$1
+screenshot=${2:-}
+
+work=$(mktemp -d)
+cleanup() {
+  kill "${app_pid:-}" "${wm_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+expect_eq() {  # what, actual, expected
+  [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
+  echo "ok: $1"
+}
+
+# A private X server on a free display, with a window manager so that the
+# window can be closed as a person would close it.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox >"$work/wm.log" 2>&1 &
+wm_pid=$!
+sleep 0.5
+
+# Arguments are ignored: were Qt to read these, the window would go offscreen
+# or be mirrored.
+"$program" -platform offscreen -reverse -geometry 100x100+5+5 >"$work/app.log" 2>&1 &
+app_pid=$!
+window=$(xdotool search --sync --onlyvisible --name '^Corvuna - Quenmark$' | head -n1)
+expect_eq "window size" "$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')" "440x197"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.2; }
+click_input() { click 100 100; }
+click_output() { click 100 160; }
+click_encode() { click 392 83; }
+click_decode() { click 392 115; }
+click_string() { click 382 158; }
+click_url() { click 382 179; }
+
+# The text of a box, as a person would get it: select all, copy, paste elsewhere.
+box_text() {
+  "$1"
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  sleep 0.2
+  xclip -o -selection clipboard
+}
+
+replace_input() {
+  click_input
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  xdotool type --delay 30 "$1"
+  sleep 0.2
+}
+
+expect_eq "input at start" "$(box_text click_input)" "http://"
+
+replace_input "example"
+click_encode
+[ -n "$screenshot" ] && command -v import >/dev/null &&
+  import -window "$window" "$screenshot" && echo "screenshot: $screenshot"
+expect_eq "URL encode: input" "$(box_text click_input)" "http://example"
+expect_eq "URL encode: output" "$(box_text click_output)" "http%3A%2F%2Fexample"
+click_decode
+expect_eq "decode" "$(box_text click_output)" "http://example"
+
+click_string
+replace_input "a b+c"
+click_encode
+expect_eq "String encode" "$(box_text click_output)" "a+b%2Bc"
+click_url
+expect_eq "URL keeps a typed input" "$(box_text click_input)" "a b+c"
+
+# A malformed escape: the message dialog, closed with Enter; the window goes on.
+replace_input "%zz"
+click_decode
+dialog=""
+for _ in $(seq 50); do
+  dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n1 || true)
+  [ -n "$dialog" ] && break
+  sleep 0.1
+done
+[ -n "$dialog" ] || fail "no dialog after decoding %zz"
+expect_eq "dialog title" "$(xprop -id "$dialog" _NET_WM_NAME WM_NAME | sed -n 's/.*= "\(.*\)"$/\1/p' | sort -u)" ""
+xdotool key --clearmodifiers Return
+sleep 0.3
+xdotool search --onlyvisible --pid "$app_pid" | grep -qx "$dialog" && fail "Enter did not close the dialog"
+echo "ok: Enter closes the dialog"
+expect_eq "output kept after the error" "$(box_text click_output)" "a+b%2Bc"
+replace_input "%41"
+click_decode
+expect_eq "window usable after the error" "$(box_text click_output)" "A"
+
+# Closing the window ends the program, asking nothing, with exit code 0.
+wmctrl -i -c "$window"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+expect_eq "exit code" "$status" "0"
+echo "end-to-end: all passed"
