@@ -8,6 +8,8 @@
 #include "platform/MessageDialog.h"
 #include "platform/QtText.h"
 #include "platform/TMemo.h"
+#include "ui/Links.h"
+#include "ui/TMisc.h"
 
 namespace corvuna {
 
@@ -42,6 +44,10 @@ void TForm1::btnEncodeClick(QObject*) {
 void TForm1::btnDecodeClick(QObject*) {
   Guard([this] { commands_.btnDecodeClick(); });
 }
+
+void TForm1::Button2Click(QObject*) { TMisc::Open(kHomeUrl); }
+
+void TForm1::Button3Click(QObject*) { TMisc::Open(kFeedbackLink); }
 
 void TForm1::RadioButton2Change(QObject*) {
   Guard([this] { commands_.RadioButton2Change(); });

@@ -42,6 +42,9 @@ class TForm1 : public TForm, public FormControls {
   void FormCreate(QObject* Sender);
   void btnEncodeClick(QObject* Sender);
   void btnDecodeClick(QObject* Sender);
+  // "Home" and "Email": hand the maker's links to the desktop.
+  void Button2Click(QObject* Sender);
+  void Button3Click(QObject* Sender);
   void RadioButton2Change(QObject* Sender);
   void RadioButton1Change(QObject* Sender);
 

@@ -35,9 +35,18 @@ openbox >"$work/wm.log" 2>&1 &
 wm_pid=$!
 sleep 0.5
 
+# A stand-in for the desktop's URL opener, first on PATH, records each link.
+mkdir "$work/bin"
+cat >"$work/bin/xdg-open" <<OPENER
+#!/bin/sh
+printf '%s\n' "\$*" >>"$work/opened"
+OPENER
+chmod +x "$work/bin/xdg-open"
+
 # Arguments are ignored: were Qt to read these, the window would go offscreen
 # or be mirrored.
-"$program" -platform offscreen -reverse -geometry 100x100+5+5 >"$work/app.log" 2>&1 &
+PATH="$work/bin:$PATH" "$program" -platform offscreen -reverse -geometry 100x100+5+5 \
+  >"$work/app.log" 2>&1 &
 app_pid=$!
 window=$(xdotool search --sync --onlyvisible --name '^Corvuna - Quenmark$' | head -n1)
 expect_eq "window size" "$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')" "440x197"
@@ -103,6 +112,20 @@ expect_eq "output kept after the error" "$(box_text click_output)" "a+b%2Bc"
 replace_input "%41"
 click_decode
 expect_eq "window usable after the error" "$(box_text click_output)" "A"
+
+# The header's buttons hand their links to the desktop.
+opened_link() {
+  for _ in $(seq 50); do
+    [ -s "$work/opened" ] && break
+    sleep 0.1
+  done
+  cat "$work/opened" 2>/dev/null
+  rm -f "$work/opened"
+}
+click 408 48
+expect_eq "Email opens" "$(opened_link)" "mailto:feedback@example.com?Subject=Corvuna"
+click 408 20
+expect_eq "Home opens" "$(opened_link)" "http://www.example.com/"
 
 # Closing the window ends the program, asking nothing, with exit code 0.
 wmctrl -i -c "$window"
