@@ -1,6 +1,8 @@
 #include "platform/TApplication.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 #include <typeinfo>
 
@@ -35,6 +37,14 @@ std::string ClassName(const std::exception& failure) {
   return name;
 }
 
+// The executable's icon, every size of it: the images of the resource MAINICON.
+QIcon MainIcon() {
+  QIcon icon;
+  const QDir images(QStringLiteral(":/MAINICON"));
+  for (const QString& image : images.entryList(QDir::Files)) icon.addFile(images.filePath(image));
+  return icon;
+}
+
 }  // namespace
 
 TApplication* Application = nullptr;
@@ -51,6 +61,9 @@ void TApplication::Initialize() {
   qt_ = std::make_unique<QApplication>(qt_argc, qt_argv);
   // Nor is the display name added to any title.
   QGuiApplication::setApplicationDisplayName(QString());
+  QCoreApplication::setApplicationVersion(QStringLiteral(CORVUNA_VERSION));
+  QGuiApplication::setDesktopFileName(QStringLiteral(CORVUNA_APP_ID));
+  QApplication::setWindowIcon(MainIcon());
 }
 
 int TApplication::Run() {

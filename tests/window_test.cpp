@@ -80,6 +80,13 @@ TEST_F(WindowTest, StartsWithCaptionPrefixAndUrlSelected) {
   EXPECT_EQ(form->Memo2->Text(), "");
 }
 
+TEST_F(WindowTest, ApplicationIsKnownByVersionAndIdButNoName) {
+  EXPECT_EQ(QCoreApplication::applicationVersion(), "1.0.7.20");
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "com.quenmark.Corvuna");
+  EXPECT_EQ(QCoreApplication::applicationName(), "");
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "");
+}
+
 TEST_F(WindowTest, LayoutPlacesTheControls) {
   EXPECT_EQ(form->Memo1->geometry(), QRect(8, 72, 337, 57));
   EXPECT_EQ(form->Memo2->geometry(), QRect(8, 136, 337, 57));

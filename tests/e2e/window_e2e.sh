@@ -50,6 +50,13 @@ PATH="$work/bin:$PATH" "$program" -platform offscreen -reverse -geometry 100x100
 app_pid=$!
 window=$(xdotool search --sync --onlyvisible --name '^Corvuna - Quenmark$' | head -n1)
 expect_eq "window size" "$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')" "440x197"
+has_icon() {  # window: the title bar's icon comes in the sizes the executable carries
+  local sizes
+  sizes=$(xprop -id "$1" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ')
+  [ "$sizes" = "Icon (128 x 128) Icon (16 x 16) Icon (24 x 24) Icon (32 x 32) Icon (48 x 48) " ]
+}
+has_icon "$window" || fail "the window has no icon of the right sizes"
+echo "ok: window icon"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.2; }
@@ -103,6 +110,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$dialog" ] || fail "no dialog after decoding %zz"
+has_icon "$dialog" || fail "the dialog has no icon of the right sizes"
+echo "ok: dialog icon"
 expect_eq "dialog title" "$(xprop -id "$dialog" _NET_WM_NAME WM_NAME | sed -n 's/.*= "\(.*\)"$/\1/p' | sort -u)" ""
 xdotool key --clearmodifiers Return
 sleep 0.3
