@@ -22,10 +22,20 @@ std::u16string URIEncodeUTF8(std::string_view bytes);
 std::u16string FormEncode(std::u16string_view text);
 std::u16string FormEncodeUTF8(std::string_view bytes);
 
+// The same, for a caller that sizes its own string: the exact length of the
+// encoding, then the encoding written into out, which has room for it.
+std::size_t URIEncodedLength(std::u16string_view text);
+void URIEncodeInto(std::u16string_view text, char16_t* out);
+std::size_t FormEncodedLength(std::u16string_view text);
+void FormEncodeInto(std::u16string_view text, char16_t* out);
+
 // Turns each escape ("%" and two hex digits of either case) back into its
 // byte and reads the bytes as UTF-8, ill-formed parts becoming U+FFFD. "+" is
 // left alone. Throws EConvertError on a "%" not followed by two hex digits.
 std::u16string URIDecode(std::u16string_view text);
+// The same into out, which has room for text.size() units (a decoding is
+// never longer); returns the decoded length.
+std::size_t URIDecodeInto(std::u16string_view text, char16_t* out);
 
 // The number of "%" bytes.
 std::size_t CountPercentSigns(std::string_view bytes);

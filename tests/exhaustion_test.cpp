@@ -33,10 +33,12 @@ void LimitAddressSpace(std::size_t headroom) {
   ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
 }
 
-// 16 Mi euro signs: 32 MiB as text, 48 MiB as UTF-8, and 288 MiB once
-// encoded, which the limit below does not leave room for.
+// 16 Mi euro signs: 32 MiB as text and 288 MiB once encoded. The headroom
+// lets a command copy the input, but not hold the encoding, nor a decoding
+// (32 MiB) beside a copy of its input.
 std::u16string HugeInput() { return std::u16string(std::size_t{16} << 20, u'\u20AC'); }
-constexpr std::size_t kHeadroom = std::size_t{192} << 20;
+constexpr std::size_t kEncodeHeadroom = std::size_t{192} << 20;
+constexpr std::size_t kDecodeHeadroom = std::size_t{48} << 20;
 
 enum class Command { kUrlEncode, kStringEncode, kDecode };
 
@@ -55,7 +57,7 @@ void PrintTo(Command command, std::ostream* os) {
   controls.output = u"previous";
   const std::u16string expected_input =
       command == Command::kUrlEncode ? u"http://" + controls.input : controls.input;
-  LimitAddressSpace(kHeadroom);
+  LimitAddressSpace(command == Command::kDecode ? kDecodeHeadroom : kEncodeHeadroom);
 
   std::u16string failure;
   try {

@@ -1,0 +1,51 @@
+#include <atomic>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "codec/kernels/Kernels.h"
+
+namespace corvuna::kernels {
+namespace {
+
+std::vector<const Kernel*> DetectSupported() {
+  std::vector<const Kernel*> kernels = {&kScalar};
+#if defined(__x86_64__) || defined(_M_X64)
+  kernels.push_back(&kSse2);
+#if defined(__GNUC__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) kernels.push_back(&kAvx2);
+#endif
+#endif
+  return kernels;
+}
+
+const std::vector<const Kernel*>& SupportedKernels() {
+  static const std::vector<const Kernel*> kernels = DetectSupported();
+  return kernels;
+}
+
+const Kernel* Choose() {
+  const auto& kernels = SupportedKernels();
+  if (const char* wanted = std::getenv("CORVUNA_KERNEL")) {
+    for (const Kernel* kernel : kernels) {
+      if (std::string_view(kernel->name) == wanted) return kernel;
+    }
+  }
+  return kernels.back();
+}
+
+std::atomic<const Kernel*>& Current() {
+  static std::atomic<const Kernel*> current{Choose()};
+  return current;
+}
+
+}  // namespace
+
+std::span<const Kernel* const> Supported() { return SupportedKernels(); }
+
+const Kernel& Active() { return *Current().load(std::memory_order_relaxed); }
+
+void Use(const Kernel& kernel) { Current().store(&kernel, std::memory_order_relaxed); }
+
+}  // namespace corvuna::kernels

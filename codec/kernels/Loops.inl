@@ -1,0 +1,128 @@
+// The kernels' loops, written once over a Simd description of the vector
+// unit. Included inside each kernel's own namespace, so that every kernel
+// gets its own copy, compiled for its own instruction set.
+//
+// Simd gives: kUnits, the code units in a vector; Units, a vector of them;
+// Load, Store; Masks (Classify), whose bits tell, per unit, what it is (two
+// bits a unit, so a unit's index is a bit index over two); and for bytes:
+// kBytes, Bytes, LoadBytes, StoreWidened, ByteMasks (ClassifyBytes).
+
+// The units a mask marks (two bits a unit).
+inline std::size_t UnitsIn(std::uint32_t mask) {
+  return static_cast<std::size_t>(std::popcount(mask)) / 2;
+}
+
+// Counts the code points of text[i, end) one by one; returns where it stopped.
+inline std::size_t CountRange(const char16_t* text, std::size_t i, std::size_t end,
+                              std::size_t size, bool form, TextCounts& counts) {
+  while (i < end) i = CountCodePoint(text, i, size, form, counts);
+  return i;
+}
+
+TextCounts CountText(const char16_t* text, std::size_t size, bool form) {
+  TextCounts counts;
+  std::size_t i = 0;
+  while (size - i >= Simd::kUnits) {
+    const auto masks = Simd::Classify(Simd::Load(text + i), form);
+    if (masks.surrogate == 0) {
+      counts.ascii_escapes += UnitsIn(masks.ascii_escape);
+      counts.two_byte += UnitsIn(masks.two_byte);
+      counts.three_byte += UnitsIn(masks.three_byte);
+      i += Simd::kUnits;
+    } else {
+      i = CountRange(text, i, i + Simd::kUnits, size, form, counts);
+    }
+  }
+  CountRange(text, i, size, size, form, counts);
+  return counts;
+}
+
+char16_t* EncodeText(const char16_t* text, std::size_t size, bool form, char16_t* out) {
+  const EncodeSteps& steps = StepsFor(form);
+  std::size_t i = 0;
+  // Every unit gives at least one, so the output has room for a whole
+  // vector, and three more units beyond a block's end for the wide steps.
+  while (size - i >= Simd::kUnits + 3) {
+    const Simd::Units units = Simd::Load(text + i);
+    const auto masks = Simd::Classify(units, form);
+    if (masks.copy == Simd::kAllUnits) {
+      Simd::Store(out, units);
+      out += Simd::kUnits;
+      i += Simd::kUnits;
+    } else if (masks.ascii == Simd::kAllUnits) {
+      for (std::size_t k = 0; k < Simd::kUnits; ++k) {
+        out = PutByteWide(static_cast<std::uint8_t>(text[i + k]), steps, out);
+      }
+      i += Simd::kUnits;
+    } else {
+      // The run that needs no escape, then code point by code point to the block's end.
+      const auto run = static_cast<std::size_t>(std::countr_one(masks.copy)) / 2;
+      Simd::Store(out, units);
+      out += run;
+      const std::size_t end = i + Simd::kUnits;
+      i += run;
+      while (i < end) i = EncodeCodePoint(text, i, size, steps, out);
+    }
+  }
+  while (i < size) i = EncodeCodePoint(text, i, size, steps, out);
+  return out;
+}
+
+std::size_t CountBytes(const unsigned char* bytes, std::size_t size, bool form) {
+  std::size_t escaped = 0;
+  std::size_t i = 0;
+  for (; size - i >= Simd::kBytes; i += Simd::kBytes) {
+    escaped += static_cast<std::size_t>(
+        std::popcount(Simd::EscapedBytes(Simd::LoadBytes(bytes + i), form)));
+  }
+  for (; i < size; ++i) escaped += (StepsFor(form)[bytes[i]] >> 48) == 3;
+  return escaped;
+}
+
+char16_t* EncodeBytes(const unsigned char* bytes, std::size_t size, bool form, char16_t* out) {
+  const EncodeSteps& steps = StepsFor(form);
+  std::size_t i = 0;
+  while (size - i >= Simd::kBytes + 3) {
+    const Simd::Bytes block = Simd::LoadBytes(bytes + i);
+    if (Simd::CopyableBytes(block) == Simd::kAllBytes) {
+      Simd::StoreWidened(out, block);
+      out += Simd::kBytes;
+    } else {
+      for (std::size_t k = 0; k < Simd::kBytes; ++k) out = PutByteWide(bytes[i + k], steps, out);
+    }
+    i += Simd::kBytes;
+  }
+  for (; i < size; ++i) out = PutByte(bytes[i], steps, out);
+  return out;
+}
+
+char16_t* DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
+  DecodeSink sink(out);
+  std::size_t i = 0;
+  // The output is never longer than the input, so a vector always fits.
+  while (size - i >= Simd::kUnits) {
+    const Simd::Units units = Simd::Load(text + i);
+    const std::uint32_t plain = Simd::PlainUnits(units);
+    if (plain == Simd::kAllUnits && sink.Idle()) {
+      Simd::Store(sink.Out(), units);
+      sink.Out() += Simd::kUnits;
+      i += Simd::kUnits;
+      continue;
+    }
+    std::size_t run = 0;
+    if (sink.Idle()) {
+      run = static_cast<std::size_t>(std::countr_one(plain)) / 2;
+      Simd::Store(sink.Out(), units);
+      sink.Out() += run;
+    }
+    const std::size_t end = i + Simd::kUnits;
+    i += run;
+    while (i < end) i = text[i] == u'%' ? sink.Escape(text, i, size) : sink.Literal(text, i, size);
+  }
+  while (i < size) i = text[i] == u'%' ? sink.Escape(text, i, size) : sink.Literal(text, i, size);
+  return sink.Finish();
+}
+
+constexpr Kernel MakeKernel(const char* name) {
+  return {name, CountText, EncodeText, CountBytes, EncodeBytes, DecodeText};
+}

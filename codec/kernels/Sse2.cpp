@@ -1,0 +1,71 @@
+// The SSE2 kernel: eight units a vector.
+#include <bit>
+
+#include "codec/kernels/Steps.h"
+#include "codec/kernels/X86.h"
+
+namespace corvuna::kernels::sse2 {
+namespace {
+
+using x86::Bits;
+
+struct Simd {
+  static constexpr std::size_t kUnits = 8;
+  static constexpr std::uint32_t kAllUnits = 0xFFFF;
+  static constexpr std::size_t kBytes = 16;
+  static constexpr std::uint32_t kAllBytes = 0xFFFF;
+  using Units = __m128i;
+  using Bytes = __m128i;
+
+  static Units Load(const char16_t* units) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+  }
+  static void Store(char16_t* out, Units units) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+  }
+
+  static x86::Masks Classify(Units v, bool form) {
+    using x86::InRange16;
+    const __m128i letters = _mm_or_si128(InRange16(v, 'A', 'Z'), InRange16(v, 'a', 'z'));
+    const __m128i digits_marks = _mm_or_si128(InRange16(v, '0', '9'), InRange16(v, '-', '.'));
+    const __m128i low_line_tilde = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('_')),
+                                                _mm_cmpeq_epi16(v, _mm_set1_epi16('~')));
+    const __m128i unreserved = _mm_or_si128(_mm_or_si128(letters, digits_marks), low_line_tilde);
+    const __m128i one_unit =
+        form ? _mm_or_si128(unreserved, _mm_cmpeq_epi16(v, _mm_set1_epi16(' '))) : unreserved;
+    const __m128i ascii = InRange16(v, 0, 0x7F);
+    const __m128i below_800 = InRange16(v, 0, 0x7FF);
+    const __m128i surrogate = InRange16(v, 0xD800, 0xDFFF);
+    return {Bits(unreserved),
+            Bits(ascii),
+            Bits(_mm_andnot_si128(one_unit, ascii)),
+            Bits(_mm_andnot_si128(ascii, below_800)),
+            ~Bits(_mm_or_si128(below_800, surrogate)) & kAllUnits,
+            Bits(surrogate)};
+  }
+
+  // Units that decoding copies as they are: neither "%" nor a surrogate.
+  static std::uint32_t PlainUnits(Units v) {
+    const __m128i percent = _mm_cmpeq_epi16(v, _mm_set1_epi16('%'));
+    return ~Bits(_mm_or_si128(percent, x86::InRange16(v, 0xD800, 0xDFFF))) & kAllUnits;
+  }
+
+  static Bytes LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
+  static std::uint32_t CopyableBytes(Bytes bytes) { return Bits(x86::UnreservedBytes(bytes)); }
+  static std::uint32_t EscapedBytes(Bytes bytes, bool form) {
+    return x86::EscapedBytes(bytes, form);
+  }
+  static void StoreWidened(char16_t* out, Bytes bytes) {
+    Store(out, _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    Store(out + 8, _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+  }
+};
+
+#include "codec/kernels/Loops.inl"
+
+}  // namespace
+}  // namespace corvuna::kernels::sse2
+
+namespace corvuna::kernels {
+const Kernel kSse2 = sse2::MakeKernel("sse2");
+}  // namespace corvuna::kernels

@@ -1,0 +1,200 @@
+// The per-unit steps that every kernel shares: encoding one byte or one code
+// point, counting one code point, and decoding escapes into UTF-16.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "codec/Exception.h"
+#include "codec/UURIEncode.h"
+#include "codec/kernels/Kernels.h"
+#include "codec/kernels/Tables.h"
+
+namespace corvuna::kernels {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+constexpr bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+constexpr bool IsSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+// The output of one byte: its character, or its escape. Writes exactly.
+inline char16_t* PutByte(std::uint8_t byte, const EncodeSteps& steps, char16_t* out) {
+  const std::uint64_t step = steps[byte];
+  out[0] = static_cast<char16_t>(step);
+  if ((step >> 48) == 3) {
+    out[1] = static_cast<char16_t>(step >> 16);
+    out[2] = static_cast<char16_t>(step >> 32);
+  }
+  return out + (step >> 48);
+}
+
+// The same without a branch; writes four units, so needs room for four.
+inline char16_t* PutByteWide(std::uint8_t byte, const EncodeSteps& steps, char16_t* out) {
+  const std::uint64_t step = steps[byte];
+  std::memcpy(out, &step, sizeof step);
+  return out + (step >> 48);
+}
+
+// Encodes the code point at text[i] (two units for a pair) and returns where
+// the next one starts.
+inline std::size_t EncodeCodePoint(const char16_t* text, std::size_t i, std::size_t size,
+                                   const EncodeSteps& steps, char16_t*& out) {
+  char32_t cp = text[i];
+  if (cp < 0x80) {
+    out = PutByte(static_cast<std::uint8_t>(cp), steps, out);
+    return i + 1;
+  }
+  std::size_t next = i + 1;
+  if (IsHighSurrogate(cp) && next < size && IsLowSurrogate(text[next])) {
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t{text[next]} - 0xDC00);
+    ++next;
+  } else if (IsSurrogate(cp)) {
+    cp = kReplacement;
+  }
+  // Every byte of a multi-byte sequence is escaped.
+  auto escape = [&out, &steps](char32_t byte) {
+    out = PutByte(static_cast<std::uint8_t>(byte), steps, out);
+  };
+  if (cp < 0x800) {
+    escape(0xC0 | (cp >> 6));
+  } else if (cp < 0x10000) {
+    escape(0xE0 | (cp >> 12));
+    escape(0x80 | ((cp >> 6) & 0x3F));
+  } else {
+    escape(0xF0 | (cp >> 18));
+    escape(0x80 | ((cp >> 12) & 0x3F));
+    escape(0x80 | ((cp >> 6) & 0x3F));
+  }
+  escape(0x80 | (cp & 0x3F));
+  return next;
+}
+
+// Counts the code point at text[i]; returns where the next one starts.
+inline std::size_t CountCodePoint(const char16_t* text, std::size_t i, std::size_t size, bool form,
+                                  TextCounts& counts) {
+  const char16_t unit = text[i];
+  if (unit < 0x80) {
+    counts.ascii_escapes +=
+        !IsUnreserved(static_cast<std::uint8_t>(unit)) && !(form && unit == ' ');
+  } else if (unit < 0x800) {
+    ++counts.two_byte;
+  } else if (IsHighSurrogate(unit) && i + 1 < size && IsLowSurrogate(text[i + 1])) {
+    ++counts.pairs;
+    return i + 2;
+  } else {
+    ++counts.three_byte;
+  }
+  return i + 1;
+}
+
+[[noreturn]] inline void ThrowInvalidEscape() {
+  throw EConvertError(std::string(kInvalidEscapeMessage));
+}
+
+// Decoding writes here: literal text goes through as it is (a lone surrogate
+// as U+FFFD), and escaped bytes are read as UTF-8, each maximal ill-formed
+// part becoming one U+FFFD. A literal character is always a whole UTF-8
+// sequence of its own, so it only ever ends a sequence that escapes began.
+class DecodeSink {
+ public:
+  explicit DecodeSink(char16_t* out) : out_(out) {}
+
+  bool Idle() const { return needed_ == 0; }
+  char16_t*& Out() { return out_; }
+
+  // The unit at text[i] is not "%": writes it (with its low surrogate, for a
+  // pair) and returns where the next unit starts.
+  std::size_t Literal(const char16_t* text, std::size_t i, std::size_t size) {
+    EndSequence();
+    const char16_t unit = text[i];
+    if (!IsSurrogate(unit)) {
+      *out_++ = unit;
+      return i + 1;
+    }
+    if (IsHighSurrogate(unit) && i + 1 < size && IsLowSurrogate(text[i + 1])) {
+      *out_++ = unit;
+      *out_++ = text[i + 1];
+      return i + 2;
+    }
+    *out_++ = kReplacement;
+    return i + 1;
+  }
+
+  // text[i] is "%": decodes the escape and returns where the next unit starts.
+  std::size_t Escape(const char16_t* text, std::size_t i, std::size_t size) {
+    if (size - i < 3) ThrowInvalidEscape();
+    const char16_t high = text[i + 1];
+    const char16_t low = text[i + 2];
+    if (high >= 0x80 || low >= 0x80) ThrowInvalidEscape();
+    const int high_value = kHexValue[high];
+    const int low_value = kHexValue[low];
+    if ((high_value | low_value) < 0) ThrowInvalidEscape();
+    Byte(static_cast<std::uint8_t>(high_value * 16 + low_value));
+    return i + 3;
+  }
+
+  char16_t* Finish() {
+    EndSequence();
+    return out_;
+  }
+
+ private:
+  void EndSequence() {
+    if (needed_ != 0) {
+      needed_ = 0;
+      *out_++ = kReplacement;
+    }
+  }
+
+  void Byte(std::uint8_t byte) {
+    if (needed_ != 0) {
+      if (byte >= lower_ && byte <= upper_) {
+        code_point_ = (code_point_ << 6) | (byte & 0x3F);
+        lower_ = 0x80;
+        upper_ = 0xBF;
+        if (--needed_ == 0) Put(code_point_);
+        return;
+      }
+      EndSequence();  // cut short: the byte starts afresh
+    }
+    if (byte < 0x80) {
+      *out_++ = byte;
+    } else if (byte >= 0xC2 && byte <= 0xDF) {
+      Begin(1, byte & 0x1F, 0x80, 0xBF);
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      Begin(2, byte & 0x0F, byte == 0xE0 ? 0xA0 : 0x80, byte == 0xED ? 0x9F : 0xBF);
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      Begin(3, byte & 0x07, byte == 0xF0 ? 0x90 : 0x80, byte == 0xF4 ? 0x8F : 0xBF);
+    } else {
+      *out_++ = kReplacement;
+    }
+  }
+
+  // The bounds of the first continuation byte exclude overlong forms,
+  // surrogates and code points above U+10FFFF.
+  void Begin(int needed, char32_t bits, std::uint8_t lower, std::uint8_t upper) {
+    needed_ = needed;
+    code_point_ = bits;
+    lower_ = lower;
+    upper_ = upper;
+  }
+
+  void Put(char32_t cp) {
+    if (cp >= 0x10000) {
+      *out_++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      *out_++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      *out_++ = static_cast<char16_t>(cp);
+    }
+  }
+
+  char16_t* out_;
+  int needed_ = 0;
+  char32_t code_point_ = 0;
+  std::uint8_t lower_ = 0x80;
+  std::uint8_t upper_ = 0xBF;
+};
+
+}  // namespace corvuna::kernels
