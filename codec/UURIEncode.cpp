@@ -6,7 +6,8 @@
 namespace corvuna {
 namespace {
 
-constexpr std::size_t kMaxUnits = std::u16string().max_size();
+// What a std::u16string can hold.
+const std::size_t kMaxUnits = std::u16string().max_size();
 
 std::size_t EncodedLength(std::u16string_view text, bool form) {
   const kernels::TextCounts counts = kernels::Active().count_text(text.data(), text.size(), form);
