@@ -42,25 +42,26 @@ struct Simd {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), units);
   }
 
-  static x86::Masks Classify(Units v, bool form) {
+  static __m256i UnreservedLanes(Units v) {
     const __m256i letters = _mm256_or_si256(InRange16(v, 'A', 'Z'), InRange16(v, 'a', 'z'));
     const __m256i digits_marks = _mm256_or_si256(InRange16(v, '0', '9'), InRange16(v, '-', '.'));
     const __m256i low_line_tilde = _mm256_or_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16('_')),
                                                    _mm256_cmpeq_epi16(v, _mm256_set1_epi16('~')));
-    const __m256i unreserved =
-        _mm256_or_si256(_mm256_or_si256(letters, digits_marks), low_line_tilde);
+    return _mm256_or_si256(_mm256_or_si256(letters, digits_marks), low_line_tilde);
+  }
+  static std::uint32_t Unreserved(Units v) { return Bits(UnreservedLanes(v)); }
+  static std::uint32_t Ascii(Units v) { return Bits(InRange16(v, 0, 0x7F)); }
+
+  static x86::Masks Classify(Units v, bool form) {
+    const __m256i unreserved = UnreservedLanes(v);
     const __m256i one_unit =
         form ? _mm256_or_si256(unreserved, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(' ')))
              : unreserved;
     const __m256i ascii = InRange16(v, 0, 0x7F);
     const __m256i below_800 = InRange16(v, 0, 0x7FF);
     const __m256i surrogate = InRange16(v, 0xD800, 0xDFFF);
-    return {Bits(unreserved),
-            Bits(ascii),
-            Bits(_mm256_andnot_si256(one_unit, ascii)),
-            Bits(_mm256_andnot_si256(ascii, below_800)),
-            ~Bits(_mm256_or_si256(below_800, surrogate)),
-            Bits(surrogate)};
+    return {Bits(_mm256_andnot_si256(one_unit, ascii)), Bits(_mm256_andnot_si256(ascii, below_800)),
+            ~Bits(_mm256_or_si256(below_800, surrogate)), Bits(surrogate)};
   }
 
   static std::uint32_t PlainUnits(Units v) {

@@ -23,7 +23,12 @@ TextCounts CountText(const char16_t* text, std::size_t size, bool form) {
   TextCounts counts;
   std::size_t i = 0;
   while (size - i >= Simd::kUnits) {
-    const auto masks = Simd::Classify(Simd::Load(text + i), form);
+    const Simd::Units units = Simd::Load(text + i);
+    if (Simd::Unreserved(units) == Simd::kAllUnits) {
+      i += Simd::kUnits;
+      continue;
+    }
+    const auto masks = Simd::Classify(units, form);
     if (masks.surrogate == 0) {
       counts.ascii_escapes += UnitsIn(masks.ascii_escape);
       counts.two_byte += UnitsIn(masks.two_byte);
@@ -44,19 +49,19 @@ char16_t* EncodeText(const char16_t* text, std::size_t size, bool form, char16_t
   // vector, and three more units beyond a block's end for the wide steps.
   while (size - i >= Simd::kUnits + 3) {
     const Simd::Units units = Simd::Load(text + i);
-    const auto masks = Simd::Classify(units, form);
-    if (masks.copy == Simd::kAllUnits) {
+    const std::uint32_t copy = Simd::Unreserved(units);
+    if (copy == Simd::kAllUnits) {
       Simd::Store(out, units);
       out += Simd::kUnits;
       i += Simd::kUnits;
-    } else if (masks.ascii == Simd::kAllUnits) {
+    } else if (Simd::Ascii(units) == Simd::kAllUnits) {
       for (std::size_t k = 0; k < Simd::kUnits; ++k) {
         out = PutByteWide(static_cast<std::uint8_t>(text[i + k]), steps, out);
       }
       i += Simd::kUnits;
     } else {
       // The run that needs no escape, then code point by code point to the block's end.
-      const auto run = static_cast<std::size_t>(std::countr_one(masks.copy)) / 2;
+      const auto run = static_cast<std::size_t>(std::countr_one(copy)) / 2;
       Simd::Store(out, units);
       out += run;
       const std::size_t end = i + Simd::kUnits;
@@ -101,23 +106,24 @@ char16_t* DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
   std::size_t i = 0;
   // The output is never longer than the input, so a vector always fits.
   while (size - i >= Simd::kUnits) {
+    if (!sink.Idle()) {
+      i = text[i] == u'%' ? sink.Escape(text, i, size) : sink.Literal(text, i, size);
+      continue;
+    }
+    // The plain run is copied at once; the unit after it is taken on its own,
+    // and the next vector starts right behind it.
     const Simd::Units units = Simd::Load(text + i);
     const std::uint32_t plain = Simd::PlainUnits(units);
-    if (plain == Simd::kAllUnits && sink.Idle()) {
-      Simd::Store(sink.Out(), units);
+    Simd::Store(sink.Out(), units);
+    if (plain == Simd::kAllUnits) {
       sink.Out() += Simd::kUnits;
       i += Simd::kUnits;
       continue;
     }
-    std::size_t run = 0;
-    if (sink.Idle()) {
-      run = static_cast<std::size_t>(std::countr_one(plain)) / 2;
-      Simd::Store(sink.Out(), units);
-      sink.Out() += run;
-    }
-    const std::size_t end = i + Simd::kUnits;
+    const auto run = static_cast<std::size_t>(std::countr_one(plain)) / 2;
+    sink.Out() += run;
     i += run;
-    while (i < end) i = text[i] == u'%' ? sink.Escape(text, i, size) : sink.Literal(text, i, size);
+    i = text[i] == u'%' ? sink.Escape(text, i, size) : sink.Literal(text, i, size);
   }
   while (i < size) i = text[i] == u'%' ? sink.Escape(text, i, size) : sink.Literal(text, i, size);
   return sink.Finish();

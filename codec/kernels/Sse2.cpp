@@ -8,6 +8,7 @@ namespace corvuna::kernels::sse2 {
 namespace {
 
 using x86::Bits;
+using x86::InRange16;
 
 struct Simd {
   static constexpr std::size_t kUnits = 8;
@@ -24,30 +25,31 @@ struct Simd {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
   }
 
-  static x86::Masks Classify(Units v, bool form) {
-    using x86::InRange16;
+  static __m128i UnreservedLanes(Units v) {
     const __m128i letters = _mm_or_si128(InRange16(v, 'A', 'Z'), InRange16(v, 'a', 'z'));
     const __m128i digits_marks = _mm_or_si128(InRange16(v, '0', '9'), InRange16(v, '-', '.'));
     const __m128i low_line_tilde = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('_')),
                                                 _mm_cmpeq_epi16(v, _mm_set1_epi16('~')));
-    const __m128i unreserved = _mm_or_si128(_mm_or_si128(letters, digits_marks), low_line_tilde);
+    return _mm_or_si128(_mm_or_si128(letters, digits_marks), low_line_tilde);
+  }
+  static std::uint32_t Unreserved(Units v) { return Bits(UnreservedLanes(v)); }
+  static std::uint32_t Ascii(Units v) { return Bits(InRange16(v, 0, 0x7F)); }
+
+  static x86::Masks Classify(Units v, bool form) {
+    const __m128i unreserved = UnreservedLanes(v);
     const __m128i one_unit =
         form ? _mm_or_si128(unreserved, _mm_cmpeq_epi16(v, _mm_set1_epi16(' '))) : unreserved;
     const __m128i ascii = InRange16(v, 0, 0x7F);
     const __m128i below_800 = InRange16(v, 0, 0x7FF);
     const __m128i surrogate = InRange16(v, 0xD800, 0xDFFF);
-    return {Bits(unreserved),
-            Bits(ascii),
-            Bits(_mm_andnot_si128(one_unit, ascii)),
-            Bits(_mm_andnot_si128(ascii, below_800)),
-            ~Bits(_mm_or_si128(below_800, surrogate)) & kAllUnits,
-            Bits(surrogate)};
+    return {Bits(_mm_andnot_si128(one_unit, ascii)), Bits(_mm_andnot_si128(ascii, below_800)),
+            ~Bits(_mm_or_si128(below_800, surrogate)) & kAllUnits, Bits(surrogate)};
   }
 
   // Units that decoding copies as they are: neither "%" nor a surrogate.
   static std::uint32_t PlainUnits(Units v) {
     const __m128i percent = _mm_cmpeq_epi16(v, _mm_set1_epi16('%'));
-    return ~Bits(_mm_or_si128(percent, x86::InRange16(v, 0xD800, 0xDFFF))) & kAllUnits;
+    return ~Bits(_mm_or_si128(percent, InRange16(v, 0xD800, 0xDFFF))) & kAllUnits;
   }
 
   static Bytes LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }

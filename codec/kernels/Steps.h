@@ -131,7 +131,12 @@ class DecodeSink {
     const int high_value = kHexValue[high];
     const int low_value = kHexValue[low];
     if ((high_value | low_value) < 0) ThrowInvalidEscape();
-    Byte(static_cast<std::uint8_t>(high_value * 16 + low_value));
+    const int value = high_value * 16 + low_value;
+    if (value < 0x80 && needed_ == 0) {
+      *out_++ = static_cast<char16_t>(value);  // the common case: an ASCII character
+    } else {
+      Byte(static_cast<std::uint8_t>(value));
+    }
     return i + 3;
   }
 

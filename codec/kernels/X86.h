@@ -44,10 +44,8 @@ inline __m128i LoadBytes(const unsigned char* bytes) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
-// What a vector of units holds, two mask bits a unit.
+// What a vector of units holds for counting, two mask bits a unit.
 struct Masks {
-  std::uint32_t copy;          // unreserved: copied as it is
-  std::uint32_t ascii;         // below U+0080
   std::uint32_t ascii_escape;  // below U+0080 and escaped
   std::uint32_t two_byte;      // U+0080 to U+07FF
   std::uint32_t three_byte;    // U+0800 and above, not a surrogate

@@ -1,0 +1,86 @@
+// The texts the benchmark runs on: deterministic, so every run and every
+// implementation sees the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvuna::bench {
+
+struct Corpus {
+  std::string name;
+  std::string (*make)(std::size_t bytes);
+};
+
+// Picks words from a list until the text holds about `bytes` bytes of UTF-8,
+// never cutting a character in two.
+inline std::string FromWords(const std::vector<std::string_view>& words, std::string_view gaps,
+                             std::size_t bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string text;
+  while (true) {
+    const std::string_view word = words[random() % words.size()];
+    const char gap = gaps[random() % gaps.size()];
+    if (text.size() + word.size() + 1 > bytes) break;
+    text += word;
+    text += gap;
+  }
+  while (text.size() < bytes) text += 'x';
+  return text;
+}
+
+inline std::string Prose(std::size_t bytes) {
+  return FromWords(
+      {"the",      "quick",      "brown", "fox",       "jumps",  "over",     "lazy",
+       "dog.",     "It",         "was",   "a",         "bright", "cold",     "day",
+       "in",       "April,",     "and",   "clocks",    "were",   "striking", "thirteen;",
+       "(mostly)", "\"quoted\"", "don't", "well-known"},
+      "     \n", bytes, 1);
+}
+
+inline std::string QueryLike(std::size_t bytes) {
+  return FromWords({"https://example.com/search", "q=percent+encoding", "lang=en-GB", "page=2",
+                    "sort=desc", "id=8f14e45f", "path/to/file.txt", "user@example.org", "a%20b",
+                    "x=1;y=2", "#fragment", "utm_source=news"},
+                   "&/?=", bytes, 2);
+}
+
+inline std::string Multilingual(std::size_t bytes) {
+  return FromWords(
+      {"caf\u00E9", "na\u00EFve", "Stra\u00DFe",
+       "\u0440\u0443\u0441\u0441\u043A"
+       "\u0438\u0439",
+       "\u043C\u0438\u0440", "\u6771\u4EAC", "\u4E2D\u6587\u5B57", "\u65E5\u672C\u8A9E",
+       "\U0001F600", "\U0001F680\U0001F30D", "hello", "\u00C5ngstr\u00F6m", "\u03B1\u03B2\u03B3"},
+      "  ,", bytes, 3);
+}
+
+inline std::string RandomBytes(std::size_t bytes) {
+  std::mt19937 random(4);
+  std::string text(bytes, '\0');
+  for (char& byte : text) byte = static_cast<char>(random());
+  return text;
+}
+
+inline std::string NothingToEscape(std::size_t bytes) {
+  static constexpr std::string_view kUnreserved =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+  std::mt19937 random(5);
+  std::string text(bytes, '\0');
+  for (char& byte : text) byte = kUnreserved[random() % kUnreserved.size()];
+  return text;
+}
+
+inline const std::vector<Corpus>& Corpora() {
+  static const std::vector<Corpus> corpora = {{"prose", Prose},
+                                              {"query", QueryLike},
+                                              {"multilingual", Multilingual},
+                                              {"random", RandomBytes},
+                                              {"clean", NothingToEscape}};
+  return corpora;
+}
+
+}  // namespace corvuna::bench
