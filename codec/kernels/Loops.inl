@@ -66,7 +66,12 @@ char16_t* EncodeText(const char16_t* text, std::size_t size, bool form, char16_t
       out += run;
       const std::size_t end = i + Simd::kUnits;
       i += run;
-      while (i < end) i = EncodeCodePoint(text, i, size, steps, out);
+      // The rest of the block as UTF-8, then a table step a byte: three
+      // units of text are left after it, so the wide steps have room.
+      std::uint8_t bytes[3 * Simd::kUnits + 1];
+      std::size_t length = 0;
+      i = ToUtf8(text, i, end, size, bytes, length);
+      for (std::size_t k = 0; k < length; ++k) out = PutByteWide(bytes[k], steps, out);
     }
   }
   while (i < size) i = EncodeCodePoint(text, i, size, steps, out);

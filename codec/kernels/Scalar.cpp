@@ -13,15 +13,15 @@ TextCounts CountText(const char16_t* text, std::size_t size, bool form) {
 char16_t* EncodeText(const char16_t* text, std::size_t size, bool form, char16_t* out) {
   const EncodeSteps& steps = StepsFor(form);
   std::size_t i = 0;
-  // Every unit gives at least one, so with four units to go there is room
-  // for a wide step's four.
-  while (size - i >= 4) {
-    if (text[i] < 0x80) {
-      out = PutByteWide(static_cast<std::uint8_t>(text[i]), steps, out);
-      ++i;
-    } else {
-      i = EncodeCodePoint(text, i, size, steps, out);
-    }
+  // Blocks of the text as UTF-8, then a table step a byte. Every unit gives
+  // at least one, so with three units left after a block there is room for
+  // the wide steps.
+  constexpr std::size_t kBlock = 16;
+  while (size - i >= kBlock + 4) {
+    std::uint8_t bytes[3 * kBlock + 1];
+    std::size_t length = 0;
+    i = ToUtf8(text, i, i + kBlock, size, bytes, length);
+    for (std::size_t k = 0; k < length; ++k) out = PutByteWide(bytes[k], steps, out);
   }
   while (i < size) i = EncodeCodePoint(text, i, size, steps, out);
   return out;

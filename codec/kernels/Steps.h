@@ -37,38 +37,76 @@ inline char16_t* PutByteWide(std::uint8_t byte, const EncodeSteps& steps, char16
   return out + (step >> 48);
 }
 
-// Encodes the code point at text[i] (two units for a pair) and returns where
-// the next one starts.
+// The code point at text[i] (two units for a pair, U+FFFD for a lone
+// surrogate); sets next to where the following one starts.
+inline char32_t CodePointAt(const char16_t* text, std::size_t i, std::size_t size,
+                            std::size_t& next) {
+  const char32_t unit = text[i];
+  next = i + 1;
+  if (!IsSurrogate(unit)) return unit;
+  if (IsHighSurrogate(unit) && next < size && IsLowSurrogate(text[next])) {
+    ++next;
+    return 0x10000 + ((unit - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00);
+  }
+  return kReplacement;
+}
+
+// Encodes the code point at text[i] through its UTF-8 bytes and returns
+// where the next one starts.
 inline std::size_t EncodeCodePoint(const char16_t* text, std::size_t i, std::size_t size,
                                    const EncodeSteps& steps, char16_t*& out) {
-  char32_t cp = text[i];
-  if (cp < 0x80) {
-    out = PutByte(static_cast<std::uint8_t>(cp), steps, out);
-    return i + 1;
-  }
-  std::size_t next = i + 1;
-  if (IsHighSurrogate(cp) && next < size && IsLowSurrogate(text[next])) {
-    cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t{text[next]} - 0xDC00);
-    ++next;
-  } else if (IsSurrogate(cp)) {
-    cp = kReplacement;
-  }
-  // Every byte of a multi-byte sequence is escaped.
-  auto escape = [&out, &steps](char32_t byte) {
+  std::size_t next;
+  const char32_t cp = CodePointAt(text, i, size, next);
+  auto put = [&out, &steps](char32_t byte) {
     out = PutByte(static_cast<std::uint8_t>(byte), steps, out);
   };
-  if (cp < 0x800) {
-    escape(0xC0 | (cp >> 6));
+  if (cp < 0x80) {
+    put(cp);
+  } else if (cp < 0x800) {
+    put(0xC0 | (cp >> 6));
+    put(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    escape(0xE0 | (cp >> 12));
-    escape(0x80 | ((cp >> 6) & 0x3F));
+    put(0xE0 | (cp >> 12));
+    put(0x80 | ((cp >> 6) & 0x3F));
+    put(0x80 | (cp & 0x3F));
   } else {
-    escape(0xF0 | (cp >> 18));
-    escape(0x80 | ((cp >> 12) & 0x3F));
-    escape(0x80 | ((cp >> 6) & 0x3F));
+    put(0xF0 | (cp >> 18));
+    put(0x80 | ((cp >> 12) & 0x3F));
+    put(0x80 | ((cp >> 6) & 0x3F));
+    put(0x80 | (cp & 0x3F));
   }
-  escape(0x80 | (cp & 0x3F));
   return next;
+}
+
+// Writes the UTF-8 form of text[i, end) (a pair at the end taken whole)
+// into bytes, which has room for three bytes a unit; returns where the text
+// stopped and sets length to the number of bytes.
+inline std::size_t ToUtf8(const char16_t* text, std::size_t i, std::size_t end, std::size_t size,
+                          std::uint8_t* bytes, std::size_t& length) {
+  std::uint8_t* b = bytes;
+  while (i < end) {
+    const char32_t cp = CodePointAt(text, i, size, i);
+    if (cp < 0x80) {
+      *b++ = static_cast<std::uint8_t>(cp);
+    } else if (cp < 0x800) {
+      b[0] = static_cast<std::uint8_t>(0xC0 | (cp >> 6));
+      b[1] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
+      b += 2;
+    } else if (cp < 0x10000) {
+      b[0] = static_cast<std::uint8_t>(0xE0 | (cp >> 12));
+      b[1] = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
+      b[2] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
+      b += 3;
+    } else {
+      b[0] = static_cast<std::uint8_t>(0xF0 | (cp >> 18));
+      b[1] = static_cast<std::uint8_t>(0x80 | ((cp >> 12) & 0x3F));
+      b[2] = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
+      b[3] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
+      b += 4;
+    }
+  }
+  length = static_cast<std::size_t>(b - bytes);
+  return i;
 }
 
 // Counts the code point at text[i]; returns where the next one starts.
