@@ -111,26 +111,16 @@ char16_t* DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
   std::size_t i = 0;
   // The output is never longer than the input, so a vector always fits.
   while (size - i >= Simd::kUnits) {
-    if (!sink.Idle()) {
-      i = text[i] == u'%' ? sink.Escape(text, i, size) : sink.Literal(text, i, size);
-      continue;
-    }
-    // The plain run is copied at once; the unit after it is taken on its own,
-    // and the next vector starts right behind it.
     const Simd::Units units = Simd::Load(text + i);
-    const std::uint32_t plain = Simd::PlainUnits(units);
-    Simd::Store(sink.Out(), units);
-    if (plain == Simd::kAllUnits) {
+    if (sink.Idle() && Simd::PlainUnits(units) == Simd::kAllUnits) {
+      Simd::Store(sink.Out(), units);
       sink.Out() += Simd::kUnits;
       i += Simd::kUnits;
-      continue;
+    } else {
+      i = sink.Units(text, i, i + Simd::kUnits, size);
     }
-    const auto run = static_cast<std::size_t>(std::countr_one(plain)) / 2;
-    sink.Out() += run;
-    i += run;
-    i = text[i] == u'%' ? sink.Escape(text, i, size) : sink.Literal(text, i, size);
   }
-  while (i < size) i = text[i] == u'%' ? sink.Escape(text, i, size) : sink.Literal(text, i, size);
+  sink.Units(text, i, size, size);
   return sink.Finish();
 }
 

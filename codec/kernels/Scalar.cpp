@@ -44,9 +44,7 @@ char16_t* EncodeBytes(const unsigned char* bytes, std::size_t size, bool form, c
 
 char16_t* DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
   DecodeSink sink(out);
-  for (std::size_t i = 0; i < size;) {
-    i = text[i] == u'%' ? sink.Escape(text, i, size) : sink.Literal(text, i, size);
-  }
+  sink.Units(text, 0, size, size);
   return sink.Finish();
 }
 

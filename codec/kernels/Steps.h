@@ -178,6 +178,21 @@ class DecodeSink {
     return i + 3;
   }
 
+  // Decodes text[i, end) (and the rest of an escape or pair that starts
+  // before end); returns where it stopped.
+  std::size_t Units(const char16_t* text, std::size_t i, std::size_t end, std::size_t size) {
+    while (i < end) {
+      const char16_t unit = text[i];
+      if (unit != u'%' && !IsSurrogate(unit) && needed_ == 0) {
+        *out_++ = unit;
+        ++i;
+      } else {
+        i = unit == u'%' ? Escape(text, i, size) : Literal(text, i, size);
+      }
+    }
+    return i;
+  }
+
   char16_t* Finish() {
     EndSequence();
     return out_;
