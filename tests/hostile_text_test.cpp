@@ -11,7 +11,7 @@
 #include <memory>
 #include <random>
 
-#include "ModalDialog.h"
+#include "WindowTest.h"
 #include "codec/UURIEncode.h"
 #include "codec/Utf8.h"
 #include "platform/QtText.h"
@@ -49,23 +49,14 @@ QString HostileText(std::size_t units) {
   return ToQString(text);
 }
 
-class HostileTextTest : public testing::Test {
+class HostileTextTest : public WindowTest {
  protected:
-  void SetUp() override {
-    form = std::make_unique<TForm1>();
-    form->Create();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-  }
-
   void Paste(const QString& text) {
     QApplication::clipboard()->setText(text);
     form->Memo1->setFocus();
     QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
   }
-
-  std::unique_ptr<TForm1> form;
 };
 
 TEST_F(HostileTextTest, AMegabytePasteEncodesAndDecodesExactly) {

@@ -9,9 +9,8 @@
 #include <QUrl>
 #include <memory>
 
-#include "platform/TMemo.h"
+#include "WindowTest.h"
 #include "ui/Links.h"
-#include "ui/Unit1.h"
 
 namespace corvuna {
 
@@ -27,12 +26,10 @@ class LinkRecorder : public QObject {
 
 namespace {
 
-class LinksTest : public testing::Test {
+class LinksTest : public WindowTest {
  protected:
   void SetUp() override {
-    form = std::make_unique<TForm1>();
-    form->Create();
-    form->show();
+    WindowTest::SetUp();
     form->Memo1->SetText("typed");
     form->Memo2->SetText("output");
   }
@@ -44,8 +41,6 @@ class LinksTest : public testing::Test {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), 1);
   }
-
-  std::unique_ptr<TForm1> form;
 };
 
 class InterceptedLinksTest : public LinksTest {

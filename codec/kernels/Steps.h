@@ -193,6 +193,11 @@ class DecodeSink {
     return i;
   }
 
+  // Reads bytes as UTF-8 (as if each were escaped).
+  void Bytes(const std::uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) Byte(bytes[i]);
+  }
+
   char16_t* Finish() {
     EndSequence();
     return out_;
