@@ -2,10 +2,13 @@
 // unit. Included inside each kernel's own namespace, so that every kernel
 // gets its own copy, compiled for its own instruction set.
 //
-// Simd gives: kUnits, the code units in a vector; Units, a vector of them;
-// Load, Store; Masks (Classify), whose bits tell, per unit, what it is (two
-// bits a unit, so a unit's index is a bit index over two); and for bytes:
-// kBytes, Bytes, LoadBytes, StoreWidened, ByteMasks (ClassifyBytes).
+// Simd gives, for UTF-16: kUnits, the code units in a vector, and Units, a
+// vector of them; Load and Store; masks with two bits a unit (so a unit's
+// index is a bit index over two), kAllUnits when every unit is marked:
+// Unreserved, Ascii, PlainUnits (neither "%" nor a surrogate), and Classify,
+// the kinds that counting needs. For bytes: kBytes, Bytes, LoadBytes,
+// StoreWidened (bytes to units), and masks with a bit a byte: CopyableBytes,
+// EscapedBytes.
 
 // The units a mask marks (two bits a unit).
 inline std::size_t UnitsIn(std::uint32_t mask) {
@@ -60,13 +63,13 @@ char16_t* EncodeText(const char16_t* text, std::size_t size, bool form, char16_t
       }
       i += Simd::kUnits;
     } else {
-      // The run that needs no escape, then code point by code point to the block's end.
+      // The run that needs no escape, copied,
       const auto run = static_cast<std::size_t>(std::countr_one(copy)) / 2;
       Simd::Store(out, units);
       out += run;
       const std::size_t end = i + Simd::kUnits;
       i += run;
-      // The rest of the block as UTF-8, then a table step a byte: three
+      // then the rest of the block as UTF-8 and a table step a byte: three
       // units of text are left after it, so the wide steps have room.
       std::uint8_t bytes[3 * Simd::kUnits + 1];
       std::size_t length = 0;
