@@ -51,33 +51,6 @@ inline char32_t CodePointAt(const char16_t* text, std::size_t i, std::size_t siz
   return kReplacement;
 }
 
-// Encodes the code point at text[i] through its UTF-8 bytes and returns
-// where the next one starts.
-inline std::size_t EncodeCodePoint(const char16_t* text, std::size_t i, std::size_t size,
-                                   const EncodeSteps& steps, char16_t*& out) {
-  std::size_t next;
-  const char32_t cp = CodePointAt(text, i, size, next);
-  auto put = [&out, &steps](char32_t byte) {
-    out = PutByte(static_cast<std::uint8_t>(byte), steps, out);
-  };
-  if (cp < 0x80) {
-    put(cp);
-  } else if (cp < 0x800) {
-    put(0xC0 | (cp >> 6));
-    put(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    put(0xE0 | (cp >> 12));
-    put(0x80 | ((cp >> 6) & 0x3F));
-    put(0x80 | (cp & 0x3F));
-  } else {
-    put(0xF0 | (cp >> 18));
-    put(0x80 | ((cp >> 12) & 0x3F));
-    put(0x80 | ((cp >> 6) & 0x3F));
-    put(0x80 | (cp & 0x3F));
-  }
-  return next;
-}
-
 // Writes the UTF-8 form of text[i, end) (a pair at the end taken whole)
 // into bytes, which has room for three bytes a unit; returns where the text
 // stopped and sets length to the number of bytes.
@@ -107,6 +80,17 @@ inline std::size_t ToUtf8(const char16_t* text, std::size_t i, std::size_t end, 
   }
   length = static_cast<std::size_t>(b - bytes);
   return i;
+}
+
+// Encodes the code point at text[i] through its UTF-8 bytes and returns
+// where the next one starts. Writes exactly.
+inline std::size_t EncodeCodePoint(const char16_t* text, std::size_t i, std::size_t size,
+                                   const EncodeSteps& steps, char16_t*& out) {
+  std::uint8_t bytes[4];
+  std::size_t length = 0;
+  const std::size_t next = ToUtf8(text, i, i + 1, size, bytes, length);
+  for (std::size_t k = 0; k < length; ++k) out = PutByte(bytes[k], steps, out);
+  return next;
 }
 
 // Counts the code point at text[i]; returns where the next one starts.
