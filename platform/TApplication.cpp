@@ -21,10 +21,16 @@ namespace {
 // The command line Qt is given, for as long as the application lives. Qt
 // names the application after argv[0] and puts that name in every window
 // title left empty, so it is given no name: the message dialog's title stays
-// empty.
-int qt_argc = 1;
+// empty. On X11 the windows' class is named through -name and Run instead.
+int qt_argc = 3;
 char qt_program_name[] = "";
-char* qt_argv[] = {qt_program_name, nullptr};
+char qt_name_option[] = "-name";
+char qt_instance_name[] = "corvuna";
+char* qt_argv[] = {qt_program_name, qt_name_option, qt_instance_name, nullptr};
+
+// The class of the program's windows on X11, which desktops match with the
+// desktop entry's StartupWMClass.
+constexpr char kWindowClass[] = "Corvuna";
 
 std::string ClassName(const std::exception& failure) {
   const char* name = typeid(failure).name();
@@ -61,6 +67,9 @@ void TApplication::Initialize() {
   qt_ = std::make_unique<QApplication>(qt_argc, qt_argv);
   // Nor is the display name added to any title.
   QGuiApplication::setApplicationDisplayName(QString());
+  // X11 takes the windows' class from the name when the first window
+  // appears; Run empties the name again once the main window is shown.
+  QCoreApplication::setApplicationName(QString::fromLatin1(kWindowClass));
   QCoreApplication::setApplicationVersion(QStringLiteral(CORVUNA_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral(CORVUNA_APP_ID));
   QApplication::setWindowIcon(MainIcon());
@@ -74,6 +83,7 @@ int TApplication::Run() {
     return 1;
   }
   main_form_->show();
+  QCoreApplication::setApplicationName(QString());
   return QApplication::exec();
 }
 

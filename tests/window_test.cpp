@@ -27,10 +27,9 @@ TEST_F(WindowTest, StartsWithCaptionPrefixAndUrlSelected) {
   EXPECT_EQ(form->Memo2->Text(), "");
 }
 
-TEST_F(WindowTest, ApplicationIsKnownByVersionAndIdButNoName) {
+TEST_F(WindowTest, ApplicationIsKnownByVersionAndDesktopId) {
   EXPECT_EQ(QCoreApplication::applicationVersion(), "1.0.7.20");
   EXPECT_EQ(QGuiApplication::desktopFileName(), "com.quenmark.Corvuna");
-  EXPECT_EQ(QCoreApplication::applicationName(), "");
   EXPECT_EQ(QGuiApplication::applicationDisplayName(), "");
 }
 

@@ -57,6 +57,7 @@ has_icon() {  # window: the title bar's icon comes in the sizes the executable c
 }
 has_icon "$window" || fail "the window has no icon of the right sizes"
 echo "ok: window icon"
+expect_eq "window class" "$(xprop -id "$window" WM_CLASS)" 'WM_CLASS(STRING) = "corvuna", "Corvuna"'
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.2; }
