@@ -17,65 +17,9 @@
 namespace corvuna::kernels::avx2 {
 namespace {
 
-// Per 16-bit lane: low <= v <= high.
-__m256i InRange16(__m256i v, std::uint16_t low, std::uint16_t high) {
-  const __m256i offset = _mm256_sub_epi16(v, _mm256_set1_epi16(static_cast<short>(low)));
-  const __m256i above =
-      _mm256_subs_epu16(offset, _mm256_set1_epi16(static_cast<short>(high - low)));
-  return _mm256_cmpeq_epi16(above, _mm256_setzero_si256());
-}
+#include "codec/kernels/Avx2Simd.inl"
 
-std::uint32_t Bits(__m256i mask) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(mask)); }
-
-struct Simd {
-  static constexpr std::size_t kUnits = 16;
-  static constexpr std::uint32_t kAllUnits = 0xFFFFFFFF;
-  static constexpr std::size_t kBytes = 16;
-  static constexpr std::uint32_t kAllBytes = 0xFFFF;
-  using Units = __m256i;
-  using Bytes = __m128i;
-
-  static Units Load(const char16_t* units) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units));
-  }
-  static void Store(char16_t* out, Units units) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), units);
-  }
-
-  static __m256i UnreservedLanes(Units v) {
-    const __m256i letters = _mm256_or_si256(InRange16(v, 'A', 'Z'), InRange16(v, 'a', 'z'));
-    const __m256i digits_marks = _mm256_or_si256(InRange16(v, '0', '9'), InRange16(v, '-', '.'));
-    const __m256i low_line_tilde = _mm256_or_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16('_')),
-                                                   _mm256_cmpeq_epi16(v, _mm256_set1_epi16('~')));
-    return _mm256_or_si256(_mm256_or_si256(letters, digits_marks), low_line_tilde);
-  }
-  static std::uint32_t Unreserved(Units v) { return Bits(UnreservedLanes(v)); }
-  static std::uint32_t Ascii(Units v) { return Bits(InRange16(v, 0, 0x7F)); }
-
-  static x86::Masks Classify(Units v, bool form) {
-    const __m256i unreserved = UnreservedLanes(v);
-    const __m256i one_unit =
-        form ? _mm256_or_si256(unreserved, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(' ')))
-             : unreserved;
-    const __m256i ascii = InRange16(v, 0, 0x7F);
-    const __m256i below_800 = InRange16(v, 0, 0x7FF);
-    const __m256i surrogate = InRange16(v, 0xD800, 0xDFFF);
-    return {Bits(_mm256_andnot_si256(one_unit, ascii)), Bits(_mm256_andnot_si256(ascii, below_800)),
-            ~Bits(_mm256_or_si256(below_800, surrogate)), Bits(surrogate)};
-  }
-
-  static std::uint32_t PlainUnits(Units v) {
-    const __m256i percent = _mm256_cmpeq_epi16(v, _mm256_set1_epi16('%'));
-    return ~Bits(_mm256_or_si256(percent, InRange16(v, 0xD800, 0xDFFF)));
-  }
-
-  static Bytes LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
-  static std::uint32_t CopyableBytes(Bytes bytes) { return x86::Bits(x86::UnreservedBytes(bytes)); }
-  static std::uint32_t EscapedBytes(Bytes bytes, bool form) {
-    return x86::EscapedBytes(bytes, form);
-  }
-  static void StoreWidened(char16_t* out, Bytes bytes) { Store(out, _mm256_cvtepu8_epi16(bytes)); }
-};
+using Simd = Avx2Simd;
 
 #include "codec/kernels/Loops.inl"
 

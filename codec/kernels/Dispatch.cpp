@@ -15,6 +15,10 @@ std::vector<const Kernel*> DetectSupported() {
 #if defined(__GNUC__)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2")) kernels.push_back(&kAvx2);
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+      __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2")) {
+    kernels.push_back(&kAvx512);
+  }
 #endif
 #endif
   return kernels;

@@ -32,13 +32,14 @@ extern const Kernel kScalar;
 #if defined(__x86_64__) || defined(_M_X64)
 extern const Kernel kSse2;
 extern const Kernel kAvx2;
+extern const Kernel kAvx512;
 #endif
 
 // The kernels this processor runs, the scalar one first.
 std::span<const Kernel* const> Supported();
 
 // The kernel in use: the fastest supported one, unless the environment
-// variable CORVUNA_KERNEL names another ("scalar", "sse2", "avx2").
+// variable CORVUNA_KERNEL names another ("scalar", "sse2", "avx2", "avx512").
 const Kernel& Active();
 
 // Makes every later call use kernel; for tests and benchmarks.

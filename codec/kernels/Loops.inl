@@ -6,7 +6,8 @@
 // vector of them; Load and Store; masks with two bits a unit (so a unit's
 // index is a bit index over two), kAllUnits when every unit is marked:
 // Unreserved, Ascii, PlainUnits (neither "%" nor a surrogate), and Classify,
-// the kinds that counting needs. For bytes: kBytes, Bytes, LoadBytes,
+// the kinds that counting needs; EncodeAscii, which encodes a vector of ASCII
+// units and may write kAsciiSlack units past their encoding. For bytes: kBytes, Bytes, LoadBytes,
 // StoreWidened (bytes to units), and masks with a bit a byte: CopyableBytes,
 // EscapedBytes.
 
@@ -56,6 +57,11 @@ char16_t* EncodeText(const char16_t* text, std::size_t size, bool form, char16_t
     if (copy == Simd::kAllUnits) {
       Simd::Store(out, units);
       out += Simd::kUnits;
+      i += Simd::kUnits;
+    } else if (Simd::Ascii(units) == Simd::kAllUnits &&
+               size - i >= Simd::kUnits + Simd::kAsciiSlack) {
+      // What EncodeAscii writes past its output, the text after the block makes room for.
+      out = Simd::EncodeAscii(units, form, steps, out);
       i += Simd::kUnits;
     } else if (Simd::Ascii(units) == Simd::kAllUnits) {
       for (std::size_t k = 0; k < Simd::kUnits; ++k) {

@@ -52,6 +52,16 @@ struct Simd {
     return ~Bits(_mm_or_si128(percent, InRange16(v, 0xD800, 0xDFFF))) & kAllUnits;
   }
 
+  // Encodes eight ASCII units, a table step each.
+  static constexpr std::size_t kAsciiSlack = 3;
+  static char16_t* EncodeAscii(Units v, bool, const EncodeSteps& steps, char16_t* out) {
+    alignas(16) char16_t units[kUnits];
+    Store(units, v);
+    for (const char16_t unit : units)
+      out = PutByteWide(static_cast<std::uint8_t>(unit), steps, out);
+    return out;
+  }
+
   static Bytes LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
   static std::uint32_t CopyableBytes(Bytes bytes) { return Bits(x86::UnreservedBytes(bytes)); }
   static std::uint32_t EscapedBytes(Bytes bytes, bool form) {

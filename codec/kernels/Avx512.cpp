@@ -1,0 +1,96 @@
+// The AVX-512 kernel: the AVX2 loops, with ASCII escapes built by byte
+// permutes and compression (VBMI and VBMI2) instead of a table step a byte.
+// Only its own functions are compiled for AVX-512.
+#include <immintrin.h>
+
+#include <bit>
+
+#include "codec/kernels/Steps.h"
+#include "codec/kernels/X86.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(                                                         \
+    __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2"))), \
+    apply_to = function)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")
+// GCC's AVX-512 intrinsics start from a deliberately undefined vector, which
+// its own flow analysis then reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace corvuna::kernels::avx512 {
+namespace {
+
+#include "codec/kernels/Avx2Simd.inl"
+
+// For each four escape bits, which of their twelve output slots are kept:
+// a byte's first slot always, its other two when it is escaped.
+constexpr std::array<std::uint16_t, 16> kKeptSlots = [] {
+  std::array<std::uint16_t, 16> kept{};
+  for (unsigned mask = 0; mask < 16; ++mask) {
+    for (unsigned k = 0; k < 4; ++k) {
+      kept[mask] = static_cast<std::uint16_t>(kept[mask] | 1u << (3 * k));
+      if ((mask >> k) & 1) kept[mask] = static_cast<std::uint16_t>(kept[mask] | 6u << (3 * k));
+    }
+  }
+  return kept;
+}();
+
+struct Simd : Avx2Simd {
+  // Sixteen ASCII units: each byte gets three slots (the byte or "%", then
+  // the two hex digits), the slots not needed are compressed away, and the
+  // result is widened to units. Writes 48 units whatever the output's length.
+  static constexpr std::size_t kAsciiSlack = 48;
+  static char16_t* EncodeAscii(Units v, bool form, const EncodeSteps&, char16_t* out) {
+    __m128i bytes = _mm256_cvtepi16_epi8(v);
+    __m128i plain = x86::UnreservedBytes(bytes);
+    if (form) {
+      const __m128i space = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+      bytes = _mm_blendv_epi8(bytes, _mm_set1_epi8('+'), space);
+      plain = _mm_or_si128(plain, space);
+    }
+    const auto escaped = static_cast<std::uint16_t>(~x86::Bits(plain));
+    const __m128i hex = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B',
+                                      'C', 'D', 'E', 'F');
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i high = _mm_shuffle_epi8(hex, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
+    const __m128i low = _mm_shuffle_epi8(hex, _mm_and_si128(bytes, nibble));
+    const __m128i first = _mm_mask_blend_epi8(escaped, bytes, _mm_set1_epi8('%'));
+    // Rows: first characters, high digits, low digits; slot 3k + r is row r of byte k.
+    const __m512i rows = _mm512_inserti64x4(
+        _mm512_castsi256_si512(_mm256_inserti128_si256(_mm256_castsi128_si256(first), high, 1)),
+        _mm256_castsi128_si256(low), 1);
+    const __m512i slot_sources = _mm512_set_epi8(
+        63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63,  //
+        47, 31, 15, 46, 30, 14, 45, 29, 13, 44, 28, 12, 43, 27, 11, 42, 26, 10, 41, 25, 9, 40, 24,
+        8, 39, 23, 7, 38, 22, 6, 37, 21, 5, 36, 20, 4, 35, 19, 3, 34, 18, 2, 33, 17, 1, 32, 16, 0);
+    const __m512i slots = _mm512_permutexvar_epi8(slot_sources, rows);
+    const std::uint64_t kept = std::uint64_t{kKeptSlots[escaped & 0xF]} |
+                               std::uint64_t{kKeptSlots[(escaped >> 4) & 0xF]} << 12 |
+                               std::uint64_t{kKeptSlots[(escaped >> 8) & 0xF]} << 24 |
+                               std::uint64_t{kKeptSlots[escaped >> 12]} << 36;
+    const __m512i packed = _mm512_maskz_compress_epi8(kept, slots);
+    _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(packed)));
+    Store(out + 32, _mm256_cvtepu8_epi16(_mm512_extracti32x4_epi32(packed, 2)));
+    return out + 16 + 2 * static_cast<std::size_t>(std::popcount(escaped));
+  }
+};
+
+#include "codec/kernels/Loops.inl"
+
+}  // namespace
+}  // namespace corvuna::kernels::avx512
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+#endif
+
+namespace corvuna::kernels {
+const Kernel kAvx512 = avx512::MakeKernel("avx512");
+}  // namespace corvuna::kernels
