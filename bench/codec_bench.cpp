@@ -307,6 +307,8 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(
           (key + "/" + implementation.op + "/" + implementation.name).c_str(),
           [data, bytes, run = implementation.run](benchmark::State& state) {
+            // Once untimed, so that the heap has grown to the output's size.
+            run(*data);
             for (auto _ : state) {
               if (!run(*data)) {
                 state.SkipWithError("refused the input");
