@@ -4,7 +4,6 @@
 // names are bound to the window's slots of the form Name(QObject* Sender).
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <exception>
