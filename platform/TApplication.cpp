@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "codec/Exception.h"
+#include "platform/DisplayCheck.h"
 #include "platform/MessageDialog.h"
 #include "platform/QtText.h"
 #include "platform/TForm.h"
@@ -64,7 +65,10 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-  qt_ = std::make_unique<QApplication>(qt_argc, qt_argv);
+  {
+    const DisplayCheck display_check;
+    qt_ = std::make_unique<QApplication>(qt_argc, qt_argv);
+  }
   // Nor is the display name added to any title.
   QGuiApplication::setApplicationDisplayName(QString());
   // X11 takes the windows' class from the name when the first window

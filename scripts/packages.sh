@@ -1,5 +1,8 @@
-# The packages the build needs, by purpose; sourced by ./run and ./test.
+# The packages the build needs, by purpose; sourced by ./run, ./test and scripts/build-package.
 # shellcheck shell=bash
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-svg-dev libgl-dev)
+# libqt6opengl6-dev: Qt 6.4's UiTools needs its CMake files, and qt6-base-dev only recommends it.
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6opengl6-dev libgl-dev)
+# What CPack needs to make the .deb and work out its Depends (dpkg-shlibdeps, file).
+PACKAGE_PACKAGES=(dpkg-dev file)
 TEST_PACKAGES=(clang libclang-rt-dev libgtest-dev clang-format xvfb xauth openbox wmctrl xdotool xclip x11-utils
-  file python3 python3-pefile g++-mingw-w64-x86-64-posix desktop-file-utils appstream dpkg-dev)
+  python3 python3-pefile g++-mingw-w64-x86-64-posix desktop-file-utils appstream)
