@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "codec/Exception.h"
+#include "failure/Exception.h"
 
 namespace corvuna {
 

@@ -2,6 +2,12 @@
 // hexadecimal digits for every byte outside RFC 3986's unreserved characters.
 //
 // Text is UTF-16; it is encoded through its UTF-8 form. Results are new texts.
+//
+// Failures (failure/Exception.h): every function may throw EOutOfMemory (or
+// std::bad_alloc) when its result cannot be held; URIDecode and
+// URIDecodeInto also throw EConvertError on a malformed escape. A function
+// that throws leaves its arguments as they were; the Into functions may have
+// written part of out.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +29,12 @@ std::u16string FormEncode(std::u16string_view text);
 std::u16string FormEncodeUTF8(std::string_view bytes);
 
 // The same, for a caller that sizes its own string: the exact length of the
-// encoding, then the encoding written into out, which has room for it.
+// encoding (throws EOutOfMemory when no string could hold it), then the
+// encoding written into out, which has room for it (throws nothing).
 std::size_t URIEncodedLength(std::u16string_view text);
-void URIEncodeInto(std::u16string_view text, char16_t* out);
+void URIEncodeInto(std::u16string_view text, char16_t* out) noexcept;
 std::size_t FormEncodedLength(std::u16string_view text);
-void FormEncodeInto(std::u16string_view text, char16_t* out);
+void FormEncodeInto(std::u16string_view text, char16_t* out) noexcept;
 
 // Turns each escape ("%" and two hex digits of either case) back into its
 // byte and reads the bytes as UTF-8, ill-formed parts becoming U+FFFD. "+" is
@@ -37,7 +44,7 @@ std::u16string URIDecode(std::u16string_view text);
 // never longer); returns the decoded length.
 std::size_t URIDecodeInto(std::u16string_view text, char16_t* out);
 
-// The number of "%" bytes.
-std::size_t CountPercentSigns(std::string_view bytes);
+// The number of "%" bytes. Throws nothing.
+std::size_t CountPercentSigns(std::string_view bytes) noexcept;
 
 }  // namespace corvuna

@@ -1,7 +1,7 @@
 #include "codec/Utf8.h"
 
 #include "codec/Length.h"
-#include "codec/kernels/Steps.h"
+#include "codec/kernels/Utf8Codec.h"
 
 namespace corvuna {
 
@@ -15,17 +15,17 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   }
   std::string bytes(CheckedLength(text.size(), extra, 1, std::string().max_size()), '\0');
   std::size_t length = 0;
-  kernels::ToUtf8(text.data(), 0, text.size(), text.size(),
-                  reinterpret_cast<std::uint8_t*>(bytes.data()), length);
+  kernels::WriteUtf8(text.data(), 0, text.size(), text.size(),
+                     reinterpret_cast<std::uint8_t*>(bytes.data()), length);
   return bytes;
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
   // Every byte gives at most one code unit (four bytes give two).
   std::u16string text(bytes.size(), u'\0');
-  kernels::DecodeSink sink(text.data());
-  sink.Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  text.resize(static_cast<std::size_t>(sink.Finish() - text.data()));
+  kernels::Utf8Reader reader(text.data());
+  reader.Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  text.resize(static_cast<std::size_t>(reader.Finish() - text.data()));
   return text;
 }
 

@@ -1,5 +1,7 @@
 // Conversions between text (UTF-16) and UTF-8 byte strings. Neither fails on
-// ill-formed input: what has no proper form becomes U+FFFD.
+// ill-formed input: what has no proper form becomes U+FFFD. Both throw
+// EOutOfMemory (failure/Exception.h) or std::bad_alloc when the result cannot
+// be held, and nothing else.
 #pragma once
 
 #include <string>

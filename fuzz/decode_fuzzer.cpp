@@ -1,11 +1,11 @@
-// Decoding any text gives well-formed text, or the decode error exactly when
-// a "%" is not followed by two hex digits.
+// Decoding any text gives well-formed text no longer than the input, or a
+// bad escape exactly at the first "%" that is not followed by two hex digits.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "FuzzText.h"
-#include "codec/Exception.h"
-#include "codec/UURIEncode.h"
+#include "codec/kernels/Kernels.h"
 
 namespace {
 
@@ -13,29 +13,33 @@ bool IsHexDigit(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
 
-bool HasMalformedEscape(std::u16string_view text) {
+std::optional<std::size_t> FirstMalformedEscape(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != u'%') continue;
-    if (i + 2 >= text.size() || !IsHexDigit(text[i + 1]) || !IsHexDigit(text[i + 2])) return true;
+    if (i + 2 >= text.size() || !IsHexDigit(text[i + 1]) || !IsHexDigit(text[i + 2])) return i;
     i += 2;
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace corvuna;
+  using kernels::DecodeStatus;
   const std::u16string text = FuzzText(data, size);
-  const bool malformed = HasMalformedEscape(text);
-  try {
-    const std::u16string decoded = URIDecode(text);
-    FUZZ_CHECK(!malformed);
+  const std::optional<std::size_t> malformed = FirstMalformedEscape(text);
+  std::u16string decoded(text.size(), u'\0');
+  const kernels::DecodeResult result =
+      kernels::Active().decode_text(text.data(), text.size(), decoded.data());
+  if (malformed) {
+    FUZZ_CHECK(result.status == DecodeStatus::kBadEscape);
+    FUZZ_CHECK(result.read == *malformed);
+  } else {
+    FUZZ_CHECK(result.status == DecodeStatus::kDecoded);
+    FUZZ_CHECK(result.written <= text.size());
+    decoded.resize(result.written);
     FUZZ_CHECK(IsWellFormedUtf16(decoded));
-    FUZZ_CHECK(decoded.size() <= text.size());
-  } catch (const EConvertError& error) {
-    FUZZ_CHECK(malformed);
-    FUZZ_CHECK(std::string_view(error.what()) == kInvalidEscapeMessage);
   }
   return 0;
 }

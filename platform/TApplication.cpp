@@ -6,10 +6,9 @@
 #include <QMessageBox>
 #include <typeinfo>
 
-#include "codec/Exception.h"
+#include "failure/Exception.h"
 #include "platform/DisplayCheck.h"
 #include "platform/MessageDialog.h"
-#include "platform/QtText.h"
 #include "platform/TForm.h"
 
 #if defined(__GNUG__)
@@ -104,7 +103,7 @@ void TApplication::HandleException(std::exception_ptr failure) {
 }
 
 void TApplication::ShowException(const std::exception& failure) {
-  ShowMessage(ErrorDisplayText(ToQString(ExceptionMessage(failure))));
+  ShowMessage(ErrorDisplayText(QString::fromStdString(ExceptionMessage(failure))));
 }
 
 QString ErrorDisplayText(const QString& message) {
@@ -114,7 +113,7 @@ QString ErrorDisplayText(const QString& message) {
 
 void ShowStartupFailure(const std::exception& failure) {
   const QString text = QString::fromStdString(ClassName(failure)) + QStringLiteral(": ") +
-                       ToQString(ExceptionMessage(failure));
+                       QString::fromStdString(ExceptionMessage(failure));
   QMessageBox::critical(nullptr, QStringLiteral("Application Error"), text);
 }
 

@@ -9,7 +9,7 @@
 #include <exception>
 #include <utility>
 
-#include "codec/Exception.h"
+#include "failure/Exception.h"
 
 namespace corvuna {
 

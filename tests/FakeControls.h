@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/FormControls.h"
+#include "ui/commands/FormControls.h"
 
 namespace corvuna {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "FakeControls.h"
-#include "codec/Exception.h"
 #include "codec/UURIEncode.h"
-#include "ui/FormCommands.h"
+#include "failure/Exception.h"
+#include "ui/commands/FormCommands.h"
 
 namespace corvuna {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "codec/Exception.h"
 #include "codec/UURIEncode.h"
+#include "failure/Exception.h"
 
 namespace corvuna {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "FakeControls.h"
-#include "codec/Exception.h"
-#include "ui/FormCommands.h"
+#include "failure/Exception.h"
+#include "ui/commands/FormCommands.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define CORVUNA_ASAN 1
@@ -59,7 +59,7 @@ void PrintTo(Command command, std::ostream* os) {
       command == Command::kUrlEncode ? u"http://" + controls.input : controls.input;
   LimitAddressSpace(command == Command::kDecode ? kDecodeHeadroom : kEncodeHeadroom);
 
-  std::u16string failure;
+  std::string failure;
   try {
     if (command == Command::kDecode) {
       commands.btnDecodeClick();
@@ -75,7 +75,7 @@ void PrintTo(Command command, std::ostream* os) {
     held = held && failure.empty() && controls.messages.size() == 1 &&
            controls.messages[0] == u"Please ensure a full URL is entered: Out of memory";
   } else {
-    held = held && failure == u"Out of memory" && controls.messages.empty();
+    held = held && failure == "Out of memory" && controls.messages.empty();
   }
   if (!held) {
     std::fprintf(stderr, "not held: output kept %d, input kept %d, messages %zu, failure %zu\n",

@@ -2,49 +2,56 @@
 // at every length around the vector widths and with a bad escape anywhere.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <random>
 #include <string>
 
-#include "codec/Exception.h"
 #include "codec/kernels/Kernels.h"
 
 namespace corvuna::kernels {
 namespace {
 
-std::u16string Encode(const Kernel& kernel, std::u16string_view text, bool form) {
+std::u16string Encode(const Kernel& kernel, std::u16string_view text, SpaceAs space) {
   // Room for the longest encoding, twelve units a unit.
   std::u16string out(text.size() * 12, u'\0');
   out.resize(static_cast<std::size_t>(
-      kernel.encode_text(text.data(), text.size(), form, out.data()) - out.data()));
+      kernel.encode_text(text.data(), text.size(), space, out.data()) - out.data()));
   return out;
 }
 
-std::u16string EncodeBytes(const Kernel& kernel, std::u16string_view text, bool form) {
+std::u16string EncodeBytes(const Kernel& kernel, std::u16string_view text, SpaceAs space) {
   std::string bytes(text.size(), '\0');
   for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i]);
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   std::u16string out(bytes.size() * 3, u'\0');
-  out.resize(static_cast<std::size_t>(kernel.encode_bytes(data, bytes.size(), form, out.data()) -
+  out.resize(static_cast<std::size_t>(kernel.encode_bytes(data, bytes.size(), space, out.data()) -
                                       out.data()));
-  EXPECT_EQ(out.size(), bytes.size() + 2 * kernel.count_bytes(data, bytes.size(), form));
+  EXPECT_EQ(out.size(), bytes.size() + TextCounts::kAsciiEscapeWeight *
+                                           kernel.count_bytes(data, bytes.size(), space));
   return out;
 }
 
-std::optional<std::u16string> Decode(const Kernel& kernel, std::u16string_view text) {
+// What a decoding gave: the text, or where the bad escape is.
+struct Decoded {
+  DecodeStatus status;
+  std::size_t read;
+  std::u16string text;
+
+  bool operator==(const Decoded&) const = default;
+};
+
+Decoded Decode(const Kernel& kernel, std::u16string_view text) {
   std::u16string out(text.size(), u'\0');
-  try {
-    out.resize(static_cast<std::size_t>(kernel.decode_text(text.data(), text.size(), out.data()) -
-                                        out.data()));
-  } catch (const EConvertError&) {
-    return std::nullopt;
-  }
-  return out;
+  const DecodeResult result = kernel.decode_text(text.data(), text.size(), out.data());
+  if (result.status == DecodeStatus::kBadEscape) return {result.status, result.read, {}};
+  EXPECT_EQ(result.read, text.size());
+  out.resize(result.written);
+  return {result.status, result.read, out};
 }
 
 std::size_t Length(const TextCounts& counts, std::size_t size) {
-  return size + 2 * counts.ascii_escapes + 5 * counts.two_byte + 8 * counts.three_byte +
-         10 * counts.pairs;
+  return size + TextCounts::kAsciiEscapeWeight * counts.ascii_escapes +
+         TextCounts::kTwoByteWeight * counts.two_byte +
+         TextCounts::kThreeByteWeight * counts.three_byte + TextCounts::kPairWeight * counts.pairs;
 }
 
 // Text drawn from the units that take each path: plain, escaped, spaces,
@@ -84,15 +91,16 @@ TEST_P(KernelTest, MatchesTheScalarKernel) {
   for (std::size_t size = 0; size < 300; ++size) {
     for (int flavour = 0; flavour < 3; ++flavour) {
       const std::u16string text = RandomText(random, size, flavour);
-      for (const bool form : {false, true}) {
-        const std::u16string expected = Encode(kScalar, text, form);
-        ASSERT_EQ(Encode(kernel, text, form), expected) << size << " form " << form;
-        ASSERT_EQ(Length(kernel.count_text(text.data(), size, form), size), expected.size());
-        ASSERT_EQ(EncodeBytes(kernel, text, form), EncodeBytes(kScalar, text, form));
+      for (const SpaceAs space : {SpaceAs::kEscape, SpaceAs::kPlus}) {
+        const std::u16string expected = Encode(kScalar, text, space);
+        ASSERT_EQ(Encode(kernel, text, space), expected)
+            << size << " plus " << (space == SpaceAs::kPlus);
+        ASSERT_EQ(Length(kernel.count_text(text.data(), size, space), size), expected.size());
+        ASSERT_EQ(EncodeBytes(kernel, text, space), EncodeBytes(kScalar, text, space));
       }
       ASSERT_EQ(Decode(kernel, text), Decode(kScalar, text)) << size;
       // Decoding an encoding goes through every escape path.
-      const std::u16string encoded = Encode(kScalar, text, false);
+      const std::u16string encoded = Encode(kScalar, text, SpaceAs::kEscape);
       ASSERT_EQ(Decode(kernel, encoded), Decode(kScalar, encoded)) << size;
     }
   }
@@ -103,20 +111,28 @@ TEST_P(KernelTest, LongTextsMatch) {
   std::mt19937 random(99);
   for (int round = 0; round < 20; ++round) {
     const std::u16string text = RandomText(random, 1 + random() % 4096, round % 3);
-    ASSERT_EQ(Encode(kernel, text, round % 2 == 0), Encode(kScalar, text, round % 2 == 0));
-    const std::u16string encoded = Encode(kScalar, text, false);
+    const SpaceAs space = round % 2 == 0 ? SpaceAs::kPlus : SpaceAs::kEscape;
+    ASSERT_EQ(Encode(kernel, text, space), Encode(kScalar, text, space));
+    const std::u16string encoded = Encode(kScalar, text, SpaceAs::kEscape);
     ASSERT_EQ(Decode(kernel, encoded), Decode(kScalar, encoded));
   }
 }
 
-TEST_P(KernelTest, ABadEscapeAnywhereFails) {
+TEST_P(KernelTest, ABadEscapeAnywhereFailsThere) {
   const Kernel& kernel = *GetParam();
-  const std::u16string plain(100, u'x');  // not a hex digit
-  for (const std::u16string_view bad : {u"%", u"%4", u"%zz", u"%\u00E9A"}) {
+  // Good escapes before the bad one, so that the vector paths meet it too.
+  std::u16string plain;
+  for (int i = 0; i < 40; ++i) plain += i % 3 == 0 ? u"%41" : u"x";
+  for (const std::u16string_view bad : {u"%", u"%4", u"%zz", u"%\u00E9A", u"%%41"}) {
     for (std::size_t at = 0; at <= plain.size(); ++at) {
+      const bool inside_escape =
+          (at >= 1 && plain[at - 1] == u'%') || (at >= 2 && plain[at - 2] == u'%');
+      if (inside_escape) continue;
       std::u16string text = plain;
       text.insert(at, bad);
-      ASSERT_EQ(Decode(kernel, text), std::nullopt) << "at " << at;
+      const Decoded decoded = Decode(kernel, text);
+      ASSERT_EQ(decoded.status, DecodeStatus::kBadEscape) << "at " << at;
+      ASSERT_EQ(decoded.read, at) << "at " << at;
     }
   }
 }

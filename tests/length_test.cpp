@@ -5,8 +5,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "codec/Exception.h"
 #include "codec/Length.h"
+#include "failure/Exception.h"
 
 namespace corvuna {
 namespace {
@@ -30,11 +30,11 @@ TEST(CheckedLength, RefusesWhatWouldExceedOrWrap) {
 }
 
 TEST(ExceptionMessage, IsReadableForEveryFailure) {
-  EXPECT_EQ(ExceptionMessage(Exception("Bad input")), u"Bad input");
-  EXPECT_EQ(ExceptionMessage(EOutOfMemory("Out of memory")), u"Out of memory");
-  EXPECT_EQ(ExceptionMessage(std::bad_alloc()), u"Out of memory");
-  EXPECT_EQ(ExceptionMessage(std::length_error("basic_string::_M_create")), u"Out of memory");
-  EXPECT_EQ(ExceptionMessage(std::runtime_error("caf\xC3\xA9")), u"caf\u00E9");
+  EXPECT_EQ(ExceptionMessage(Exception("Bad input")), "Bad input");
+  EXPECT_EQ(ExceptionMessage(EOutOfMemory("Out of memory")), "Out of memory");
+  EXPECT_EQ(ExceptionMessage(std::bad_alloc()), "Out of memory");
+  EXPECT_EQ(ExceptionMessage(std::length_error("basic_string::_M_create")), "Out of memory");
+  EXPECT_EQ(ExceptionMessage(std::runtime_error("caf\xC3\xA9")), "caf\xC3\xA9");
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "platform/MessageDialog.h"
 #include "platform/QtText.h"
 #include "platform/TMemo.h"
+#include "platform/TMisc.h"
 #include "ui/Links.h"
-#include "ui/TMisc.h"
 
 namespace corvuna {
 

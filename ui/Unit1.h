@@ -4,8 +4,8 @@
 #include <QObject>
 
 #include "platform/TForm.h"
-#include "ui/FormCommands.h"
-#include "ui/FormControls.h"
+#include "ui/commands/FormCommands.h"
+#include "ui/commands/FormControls.h"
 
 class QAbstractButton;
 class QGroupBox;

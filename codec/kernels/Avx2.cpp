@@ -1,18 +1,14 @@
-// The AVX2 kernel: sixteen units a vector. Only its own functions are
-// compiled for AVX2, so nothing it shares can reach a CPU without it.
+// The AVX2 kernel: sixteen units a vector.
 #include <immintrin.h>
 
 #include <bit>
 
-#include "codec/kernels/Steps.h"
+#include "codec/kernels/Escapes.h"
+#include "codec/kernels/VectorUnit.h"
 #include "codec/kernels/X86.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#elif defined(__GNUC__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#define CORVUNA_KERNEL_TARGET "avx2"
+#include "codec/kernels/TargetBegin.h"
 
 namespace corvuna::kernels::avx2 {
 namespace {
@@ -26,11 +22,7 @@ using Simd = Avx2Simd;
 }  // namespace
 }  // namespace corvuna::kernels::avx2
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#elif defined(__GNUC__)
-#pragma GCC pop_options
-#endif
+#include "codec/kernels/TargetEnd.h"
 
 namespace corvuna::kernels {
 const Kernel kAvx2 = avx2::MakeKernel("avx2");

@@ -17,31 +17,32 @@ struct Avx2Simd {
   static constexpr std::uint32_t kAllUnits = 0xFFFFFFFF;
   static constexpr std::size_t kBytes = 16;
   static constexpr std::uint32_t kAllBytes = 0xFFFF;
-  using Units = __m256i;
-  using Bytes = __m128i;
+  using UnitVector = __m256i;
+  using ByteVector = __m128i;
 
-  static Units Load(const char16_t* units) {
+  static UnitVector Load(const char16_t* units) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units));
   }
-  static void Store(char16_t* out, Units units) {
+  static void Store(char16_t* out, UnitVector units) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), units);
   }
 
-  static __m256i UnreservedLanes(Units v) {
+  static __m256i UnreservedLanes(UnitVector v) {
     const __m256i letters = _mm256_or_si256(InRange16(v, 'A', 'Z'), InRange16(v, 'a', 'z'));
     const __m256i digits_marks = _mm256_or_si256(InRange16(v, '0', '9'), InRange16(v, '-', '.'));
     const __m256i low_line_tilde = _mm256_or_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16('_')),
                                                    _mm256_cmpeq_epi16(v, _mm256_set1_epi16('~')));
     return _mm256_or_si256(_mm256_or_si256(letters, digits_marks), low_line_tilde);
   }
-  static std::uint32_t Unreserved(Units v) { return Bits(UnreservedLanes(v)); }
-  static std::uint32_t Ascii(Units v) { return Bits(InRange16(v, 0, 0x7F)); }
+  static std::uint32_t Unreserved(UnitVector v) { return Bits(UnreservedLanes(v)); }
+  static std::uint32_t Ascii(UnitVector v) { return Bits(InRange16(v, 0, 0x7F)); }
 
-  static x86::Masks Classify(Units v, bool form) {
+  static UnitMasks Classify(UnitVector v, SpaceAs space) {
     const __m256i unreserved = UnreservedLanes(v);
     const __m256i one_unit =
-        form ? _mm256_or_si256(unreserved, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(' ')))
-             : unreserved;
+        space == SpaceAs::kPlus
+            ? _mm256_or_si256(unreserved, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(' ')))
+            : unreserved;
     const __m256i ascii = InRange16(v, 0, 0x7F);
     const __m256i below_800 = InRange16(v, 0, 0x7FF);
     const __m256i surrogate = InRange16(v, 0xD800, 0xDFFF);
@@ -49,25 +50,29 @@ struct Avx2Simd {
             ~Bits(_mm256_or_si256(below_800, surrogate)), Bits(surrogate)};
   }
 
-  static std::uint32_t PlainUnits(Units v) {
+  static std::uint32_t PlainUnits(UnitVector v) {
     const __m256i percent = _mm256_cmpeq_epi16(v, _mm256_set1_epi16('%'));
     return ~Bits(_mm256_or_si256(percent, InRange16(v, 0xD800, 0xDFFF)));
   }
 
-  // Encodes sixteen ASCII units, a table step each.
+  // Escapes sixteen ASCII units, a table lookup each.
   static constexpr std::size_t kAsciiSlack = 3;
-  static char16_t* EncodeAscii(Units v, bool, const EncodeSteps& steps, char16_t* out) {
+  static char16_t* EscapeAscii(UnitVector v, SpaceAs, const ByteEscapes& escapes, char16_t* out) {
     alignas(32) char16_t units[kUnits];
     Store(units, v);
     for (const char16_t unit : units)
-      out = PutByteWide(static_cast<std::uint8_t>(unit), steps, out);
+      out = EscapeByteWide(static_cast<std::uint8_t>(unit), escapes, out);
     return out;
   }
 
-  static Bytes LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
-  static std::uint32_t CopyableBytes(Bytes bytes) { return x86::Bits(x86::UnreservedBytes(bytes)); }
-  static std::uint32_t EscapedBytes(Bytes bytes, bool form) {
-    return x86::EscapedBytes(bytes, form);
+  static ByteVector LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
+  static std::uint32_t CopyableBytes(ByteVector bytes) {
+    return x86::Bits(x86::UnreservedBytes(bytes));
   }
-  static void StoreWidened(char16_t* out, Bytes bytes) { Store(out, _mm256_cvtepu8_epi16(bytes)); }
+  static std::uint32_t EscapedBytes(ByteVector bytes, SpaceAs space) {
+    return x86::EscapedBytes(bytes, space);
+  }
+  static void StoreWidened(char16_t* out, ByteVector bytes) {
+    Store(out, _mm256_cvtepu8_epi16(bytes));
+  }
 };

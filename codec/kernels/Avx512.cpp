@@ -1,20 +1,16 @@
 // The AVX-512 kernel: the AVX2 loops, with ASCII escapes built by byte
-// permutes and compression (VBMI and VBMI2) instead of a table step a byte.
-// Only its own functions are compiled for AVX-512.
+// permutes and compression (VBMI and VBMI2) instead of a table lookup a byte.
 #include <immintrin.h>
 
 #include <bit>
 
-#include "codec/kernels/Steps.h"
+#include "codec/kernels/Escapes.h"
+#include "codec/kernels/VectorUnit.h"
 #include "codec/kernels/X86.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(                                                         \
-    __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2"))), \
-    apply_to = function)
-#elif defined(__GNUC__)
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")
+#define CORVUNA_KERNEL_TARGET "avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2"
+#include "codec/kernels/TargetBegin.h"
+#if defined(__GNUC__) && !defined(__clang__)
 // GCC's AVX-512 intrinsics start from a deliberately undefined vector, which
 // its own flow analysis then reports.
 #pragma GCC diagnostic push
@@ -44,13 +40,13 @@ struct Simd : Avx2Simd {
   // the two hex digits), the slots not needed are compressed away, and the
   // result is widened to units. Writes 48 units whatever the output's length.
   static constexpr std::size_t kAsciiSlack = 48;
-  static char16_t* EncodeAscii(Units v, bool form, const EncodeSteps&, char16_t* out) {
+  static char16_t* EscapeAscii(UnitVector v, SpaceAs space, const ByteEscapes&, char16_t* out) {
     __m128i bytes = _mm256_cvtepi16_epi8(v);
     __m128i plain = x86::UnreservedBytes(bytes);
-    if (form) {
-      const __m128i space = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-      bytes = _mm_blendv_epi8(bytes, _mm_set1_epi8('+'), space);
-      plain = _mm_or_si128(plain, space);
+    if (space == SpaceAs::kPlus) {
+      const __m128i spaces = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+      bytes = _mm_blendv_epi8(bytes, _mm_set1_epi8('+'), spaces);
+      plain = _mm_or_si128(plain, spaces);
     }
     const auto escaped = static_cast<std::uint16_t>(~x86::Bits(plain));
     const __m128i hex = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B',
@@ -84,12 +80,10 @@ struct Simd : Avx2Simd {
 }  // namespace
 }  // namespace corvuna::kernels::avx512
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#elif defined(__GNUC__)
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
-#pragma GCC pop_options
 #endif
+#include "codec/kernels/TargetEnd.h"
 
 namespace corvuna::kernels {
 const Kernel kAvx512 = avx512::MakeKernel("avx512");

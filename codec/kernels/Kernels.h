@@ -1,31 +1,51 @@
 // The codec's hot loops, in one implementation per instruction set, chosen
 // once at run time. Every kernel gives the same results as the scalar one.
+// Kernels are pure functions: they throw nothing and say what happened.
 #pragma once
 
 #include <cstddef>
 #include <span>
 
+#include "codec/kernels/Tables.h"
+
 namespace corvuna::kernels {
 
-// What a text's encoding adds to one output unit per input unit, by kind.
+// How many input units of each kind a text's encoding escapes. Each unit
+// gives at least one output unit; each kind adds its weight to that.
 struct TextCounts {
-  std::size_t ascii_escapes = 0;  // +2 each: "%XX" for one unit
-  std::size_t two_byte = 0;       // +5 each: six units for one
-  std::size_t three_byte = 0;     // +8 each: nine units for one, lone surrogates included
-  std::size_t pairs = 0;          // +10 each: twelve units for two
+  static constexpr std::size_t kAsciiEscapeWeight = 2;  // "%XX" for one unit
+  static constexpr std::size_t kTwoByteWeight = 5;      // six units for one
+  static constexpr std::size_t kThreeByteWeight = 8;    // nine units for one
+  static constexpr std::size_t kPairWeight = 10;        // twelve units for two
+
+  std::size_t ascii_escapes = 0;
+  std::size_t two_byte = 0;
+  std::size_t three_byte = 0;  // lone surrogates included: they become U+FFFD
+  std::size_t pairs = 0;
+};
+
+enum class DecodeStatus { kDecoded, kBadEscape };
+
+struct DecodeResult {
+  DecodeStatus status = DecodeStatus::kDecoded;
+  // All of the input, or, with kBadEscape, the position of the first "%"
+  // that is not followed by two hex digits.
+  std::size_t read = 0;
+  // What was written (only meaningful when decoded).
+  std::size_t written = 0;
 };
 
 struct Kernel {
   const char* name;
-  TextCounts (*count_text)(const char16_t* text, std::size_t size, bool form);
+  TextCounts (*count_text)(const char16_t* text, std::size_t size, SpaceAs space);
   // Writes the encoding, whose exact length the counts give; returns its end.
-  char16_t* (*encode_text)(const char16_t* text, std::size_t size, bool form, char16_t* out);
+  char16_t* (*encode_text)(const char16_t* text, std::size_t size, SpaceAs space, char16_t* out);
   // The number of escaped bytes.
-  std::size_t (*count_bytes)(const unsigned char* bytes, std::size_t size, bool form);
-  char16_t* (*encode_bytes)(const unsigned char* bytes, std::size_t size, bool form, char16_t* out);
-  // Writes the decoded text into room for size units and returns its end;
-  // throws EConvertError on a malformed escape.
-  char16_t* (*decode_text)(const char16_t* text, std::size_t size, char16_t* out);
+  std::size_t (*count_bytes)(const unsigned char* bytes, std::size_t size, SpaceAs space);
+  char16_t* (*encode_bytes)(const unsigned char* bytes, std::size_t size, SpaceAs space,
+                            char16_t* out);
+  // Decodes into room for size units (a decoding is never longer).
+  DecodeResult (*decode_text)(const char16_t* text, std::size_t size, char16_t* out);
 };
 
 extern const Kernel kScalar;

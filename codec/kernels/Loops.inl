@@ -1,15 +1,9 @@
-// The kernels' loops, written once over a Simd description of the vector
-// unit. Included inside each kernel's own namespace, so that every kernel
-// gets its own copy, compiled for its own instruction set.
-//
-// Simd gives, for UTF-16: kUnits, the code units in a vector, and Units, a
-// vector of them; Load and Store; masks with two bits a unit (so a unit's
-// index is a bit index over two), kAllUnits when every unit is marked:
-// Unreserved, Ascii, PlainUnits (neither "%" nor a surrogate), and Classify,
-// the kinds that counting needs; EncodeAscii, which encodes a vector of ASCII
-// units and may write kAsciiSlack units past their encoding. For bytes: kBytes, Bytes, LoadBytes,
-// StoreWidened (bytes to units), and masks with a bit a byte: CopyableBytes,
-// EscapedBytes.
+// The kernels' loops, written once over a description of the vector unit
+// (VectorUnit.h). Included inside each kernel's own namespace, where Simd
+// names that description, so that every kernel gets its own copy, compiled
+// for its own instruction set.
+
+static_assert(VectorUnit<Simd>, "Simd must describe the vector unit as VectorUnit.h says");
 
 // The units a mask marks (two bits a unit).
 inline std::size_t UnitsIn(std::uint32_t mask) {
@@ -18,41 +12,41 @@ inline std::size_t UnitsIn(std::uint32_t mask) {
 
 // Counts the code points of text[i, end) one by one; returns where it stopped.
 inline std::size_t CountRange(const char16_t* text, std::size_t i, std::size_t end,
-                              std::size_t size, bool form, TextCounts& counts) {
-  while (i < end) i = CountCodePoint(text, i, size, form, counts);
+                              std::size_t size, SpaceAs space, TextCounts& counts) {
+  while (i < end) i = CountCodePoint(text, i, size, space, counts);
   return i;
 }
 
-TextCounts CountText(const char16_t* text, std::size_t size, bool form) {
+TextCounts CountText(const char16_t* text, std::size_t size, SpaceAs space) {
   TextCounts counts;
   std::size_t i = 0;
   while (size - i >= Simd::kUnits) {
-    const Simd::Units units = Simd::Load(text + i);
+    const typename Simd::UnitVector units = Simd::Load(text + i);
     if (Simd::Unreserved(units) == Simd::kAllUnits) {
       i += Simd::kUnits;
       continue;
     }
-    const auto masks = Simd::Classify(units, form);
+    const UnitMasks masks = Simd::Classify(units, space);
     if (masks.surrogate == 0) {
       counts.ascii_escapes += UnitsIn(masks.ascii_escape);
       counts.two_byte += UnitsIn(masks.two_byte);
       counts.three_byte += UnitsIn(masks.three_byte);
       i += Simd::kUnits;
     } else {
-      i = CountRange(text, i, i + Simd::kUnits, size, form, counts);
+      i = CountRange(text, i, i + Simd::kUnits, size, space, counts);
     }
   }
-  CountRange(text, i, size, size, form, counts);
+  CountRange(text, i, size, size, space, counts);
   return counts;
 }
 
-char16_t* EncodeText(const char16_t* text, std::size_t size, bool form, char16_t* out) {
-  const EncodeSteps& steps = StepsFor(form);
+char16_t* EncodeText(const char16_t* text, std::size_t size, SpaceAs space, char16_t* out) {
+  const ByteEscapes& escapes = EscapesFor(space);
   std::size_t i = 0;
   // Every unit gives at least one, so the output has room for a whole
   // vector, and three more units beyond a block's end for the wide steps.
   while (size - i >= Simd::kUnits + 3) {
-    const Simd::Units units = Simd::Load(text + i);
+    const typename Simd::UnitVector units = Simd::Load(text + i);
     const std::uint32_t copy = Simd::Unreserved(units);
     if (copy == Simd::kAllUnits) {
       Simd::Store(out, units);
@@ -60,12 +54,12 @@ char16_t* EncodeText(const char16_t* text, std::size_t size, bool form, char16_t
       i += Simd::kUnits;
     } else if (Simd::Ascii(units) == Simd::kAllUnits &&
                size - i >= Simd::kUnits + Simd::kAsciiSlack) {
-      // What EncodeAscii writes past its output, the text after the block makes room for.
-      out = Simd::EncodeAscii(units, form, steps, out);
+      // What EscapeAscii writes past its output, the text after the block makes room for.
+      out = Simd::EscapeAscii(units, space, escapes, out);
       i += Simd::kUnits;
     } else if (Simd::Ascii(units) == Simd::kAllUnits) {
       for (std::size_t k = 0; k < Simd::kUnits; ++k) {
-        out = PutByteWide(static_cast<std::uint8_t>(text[i + k]), steps, out);
+        out = EscapeByteWide(static_cast<std::uint8_t>(text[i + k]), escapes, out);
       }
       i += Simd::kUnits;
     } else {
@@ -75,62 +69,66 @@ char16_t* EncodeText(const char16_t* text, std::size_t size, bool form, char16_t
       out += run;
       const std::size_t end = i + Simd::kUnits;
       i += run;
-      // then the rest of the block as UTF-8 and a table step a byte: three
+      // then the rest of the block as UTF-8 and a table lookup a byte: three
       // units of text are left after it, so the wide steps have room.
       std::uint8_t bytes[3 * Simd::kUnits + 1];
       std::size_t length = 0;
-      i = ToUtf8(text, i, end, size, bytes, length);
-      for (std::size_t k = 0; k < length; ++k) out = PutByteWide(bytes[k], steps, out);
+      i = WriteUtf8(text, i, end, size, bytes, length);
+      for (std::size_t k = 0; k < length; ++k) out = EscapeByteWide(bytes[k], escapes, out);
     }
   }
-  while (i < size) i = EncodeCodePoint(text, i, size, steps, out);
+  while (i < size) i = EscapeCodePoint(text, i, size, escapes, out);
   return out;
 }
 
-std::size_t CountBytes(const unsigned char* bytes, std::size_t size, bool form) {
+std::size_t CountBytes(const unsigned char* bytes, std::size_t size, SpaceAs space) {
   std::size_t escaped = 0;
   std::size_t i = 0;
   for (; size - i >= Simd::kBytes; i += Simd::kBytes) {
     escaped += static_cast<std::size_t>(
-        std::popcount(Simd::EscapedBytes(Simd::LoadBytes(bytes + i), form)));
+        std::popcount(Simd::EscapedBytes(Simd::LoadBytes(bytes + i), space)));
   }
-  for (; i < size; ++i) escaped += (StepsFor(form)[bytes[i]] >> 48) == 3;
+  for (; i < size; ++i) escaped += EscapedSize(EscapesFor(space)[bytes[i]]) == 3;
   return escaped;
 }
 
-char16_t* EncodeBytes(const unsigned char* bytes, std::size_t size, bool form, char16_t* out) {
-  const EncodeSteps& steps = StepsFor(form);
+char16_t* EncodeBytes(const unsigned char* bytes, std::size_t size, SpaceAs space, char16_t* out) {
+  const ByteEscapes& escapes = EscapesFor(space);
   std::size_t i = 0;
   while (size - i >= Simd::kBytes + 3) {
-    const Simd::Bytes block = Simd::LoadBytes(bytes + i);
+    const typename Simd::ByteVector block = Simd::LoadBytes(bytes + i);
     if (Simd::CopyableBytes(block) == Simd::kAllBytes) {
       Simd::StoreWidened(out, block);
       out += Simd::kBytes;
     } else {
-      for (std::size_t k = 0; k < Simd::kBytes; ++k) out = PutByteWide(bytes[i + k], steps, out);
+      for (std::size_t k = 0; k < Simd::kBytes; ++k) {
+        out = EscapeByteWide(bytes[i + k], escapes, out);
+      }
     }
     i += Simd::kBytes;
   }
-  for (; i < size; ++i) out = PutByte(bytes[i], steps, out);
+  for (; i < size; ++i) out = EscapeByte(bytes[i], escapes, out);
   return out;
 }
 
-char16_t* DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
-  DecodeSink sink(out);
+DecodeResult DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
+  PercentDecoder decoder(out);
   std::size_t i = 0;
   // The output is never longer than the input, so a vector always fits.
   while (size - i >= Simd::kUnits) {
-    const Simd::Units units = Simd::Load(text + i);
-    if (sink.Idle() && Simd::PlainUnits(units) == Simd::kAllUnits) {
-      Simd::Store(sink.Out(), units);
-      sink.Out() += Simd::kUnits;
+    const typename Simd::UnitVector units = Simd::Load(text + i);
+    if (decoder.Idle() && Simd::PlainUnits(units) == Simd::kAllUnits) {
+      Simd::Store(decoder.Out(), units);
+      decoder.Out() += Simd::kUnits;
       i += Simd::kUnits;
     } else {
-      i = sink.Units(text, i, i + Simd::kUnits, size);
+      i = decoder.DecodeRange(text, i, i + Simd::kUnits, size);
+      if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
     }
   }
-  sink.Units(text, i, size, size);
-  return sink.Finish();
+  i = decoder.DecodeRange(text, i, size, size);
+  if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
+  return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(decoder.Finish() - out)};
 }
 
 constexpr Kernel MakeKernel(const char* name) {

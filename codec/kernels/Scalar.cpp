@@ -1,51 +1,52 @@
-// The portable kernel: one table step per byte, no vector instructions.
-#include "codec/kernels/Steps.h"
+// The portable kernel: a table lookup per byte, no vector instructions.
+#include "codec/kernels/Escapes.h"
 
 namespace corvuna::kernels {
 namespace {
 
-TextCounts CountText(const char16_t* text, std::size_t size, bool form) {
+TextCounts CountText(const char16_t* text, std::size_t size, SpaceAs space) {
   TextCounts counts;
-  for (std::size_t i = 0; i < size;) i = CountCodePoint(text, i, size, form, counts);
+  for (std::size_t i = 0; i < size;) i = CountCodePoint(text, i, size, space, counts);
   return counts;
 }
 
-char16_t* EncodeText(const char16_t* text, std::size_t size, bool form, char16_t* out) {
-  const EncodeSteps& steps = StepsFor(form);
+char16_t* EncodeText(const char16_t* text, std::size_t size, SpaceAs space, char16_t* out) {
+  const ByteEscapes& escapes = EscapesFor(space);
   std::size_t i = 0;
-  // Blocks of the text as UTF-8, then a table step a byte. Every unit gives
+  // Blocks of the text as UTF-8, then a table lookup a byte. Every unit gives
   // at least one, so with three units left after a block there is room for
   // the wide steps.
   constexpr std::size_t kBlock = 16;
   while (size - i >= kBlock + 4) {
     std::uint8_t bytes[3 * kBlock + 1];
     std::size_t length = 0;
-    i = ToUtf8(text, i, i + kBlock, size, bytes, length);
-    for (std::size_t k = 0; k < length; ++k) out = PutByteWide(bytes[k], steps, out);
+    i = WriteUtf8(text, i, i + kBlock, size, bytes, length);
+    for (std::size_t k = 0; k < length; ++k) out = EscapeByteWide(bytes[k], escapes, out);
   }
-  while (i < size) i = EncodeCodePoint(text, i, size, steps, out);
+  while (i < size) i = EscapeCodePoint(text, i, size, escapes, out);
   return out;
 }
 
-std::size_t CountBytes(const unsigned char* bytes, std::size_t size, bool form) {
-  const EncodeSteps& steps = StepsFor(form);
+std::size_t CountBytes(const unsigned char* bytes, std::size_t size, SpaceAs space) {
+  const ByteEscapes& escapes = EscapesFor(space);
   std::size_t escaped = 0;
-  for (std::size_t i = 0; i < size; ++i) escaped += (steps[bytes[i]] >> 48) == 3;
+  for (std::size_t i = 0; i < size; ++i) escaped += EscapedSize(escapes[bytes[i]]) == 3;
   return escaped;
 }
 
-char16_t* EncodeBytes(const unsigned char* bytes, std::size_t size, bool form, char16_t* out) {
-  const EncodeSteps& steps = StepsFor(form);
+char16_t* EncodeBytes(const unsigned char* bytes, std::size_t size, SpaceAs space, char16_t* out) {
+  const ByteEscapes& escapes = EscapesFor(space);
   std::size_t i = 0;
-  for (; size - i >= 4; ++i) out = PutByteWide(bytes[i], steps, out);
-  for (; i < size; ++i) out = PutByte(bytes[i], steps, out);
+  for (; size - i >= 4; ++i) out = EscapeByteWide(bytes[i], escapes, out);
+  for (; i < size; ++i) out = EscapeByte(bytes[i], escapes, out);
   return out;
 }
 
-char16_t* DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
-  DecodeSink sink(out);
-  sink.Units(text, 0, size, size);
-  return sink.Finish();
+DecodeResult DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
+  PercentDecoder decoder(out);
+  const std::size_t stopped = decoder.DecodeRange(text, 0, size, size);
+  if (decoder.Failed()) return {DecodeStatus::kBadEscape, stopped, 0};
+  return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(decoder.Finish() - out)};
 }
 
 }  // namespace

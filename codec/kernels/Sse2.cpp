@@ -1,7 +1,8 @@
 // The SSE2 kernel: eight units a vector.
 #include <bit>
 
-#include "codec/kernels/Steps.h"
+#include "codec/kernels/Escapes.h"
+#include "codec/kernels/VectorUnit.h"
 #include "codec/kernels/X86.h"
 
 namespace corvuna::kernels::sse2 {
@@ -15,30 +16,31 @@ struct Simd {
   static constexpr std::uint32_t kAllUnits = 0xFFFF;
   static constexpr std::size_t kBytes = 16;
   static constexpr std::uint32_t kAllBytes = 0xFFFF;
-  using Units = __m128i;
-  using Bytes = __m128i;
+  using UnitVector = __m128i;
+  using ByteVector = __m128i;
 
-  static Units Load(const char16_t* units) {
+  static UnitVector Load(const char16_t* units) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
   }
-  static void Store(char16_t* out, Units units) {
+  static void Store(char16_t* out, UnitVector units) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
   }
 
-  static __m128i UnreservedLanes(Units v) {
+  static __m128i UnreservedLanes(UnitVector v) {
     const __m128i letters = _mm_or_si128(InRange16(v, 'A', 'Z'), InRange16(v, 'a', 'z'));
     const __m128i digits_marks = _mm_or_si128(InRange16(v, '0', '9'), InRange16(v, '-', '.'));
     const __m128i low_line_tilde = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('_')),
                                                 _mm_cmpeq_epi16(v, _mm_set1_epi16('~')));
     return _mm_or_si128(_mm_or_si128(letters, digits_marks), low_line_tilde);
   }
-  static std::uint32_t Unreserved(Units v) { return Bits(UnreservedLanes(v)); }
-  static std::uint32_t Ascii(Units v) { return Bits(InRange16(v, 0, 0x7F)); }
+  static std::uint32_t Unreserved(UnitVector v) { return Bits(UnreservedLanes(v)); }
+  static std::uint32_t Ascii(UnitVector v) { return Bits(InRange16(v, 0, 0x7F)); }
 
-  static x86::Masks Classify(Units v, bool form) {
+  static UnitMasks Classify(UnitVector v, SpaceAs space) {
     const __m128i unreserved = UnreservedLanes(v);
-    const __m128i one_unit =
-        form ? _mm_or_si128(unreserved, _mm_cmpeq_epi16(v, _mm_set1_epi16(' '))) : unreserved;
+    const __m128i one_unit = space == SpaceAs::kPlus
+                                 ? _mm_or_si128(unreserved, _mm_cmpeq_epi16(v, _mm_set1_epi16(' ')))
+                                 : unreserved;
     const __m128i ascii = InRange16(v, 0, 0x7F);
     const __m128i below_800 = InRange16(v, 0, 0x7FF);
     const __m128i surrogate = InRange16(v, 0xD800, 0xDFFF);
@@ -47,27 +49,27 @@ struct Simd {
   }
 
   // Units that decoding copies as they are: neither "%" nor a surrogate.
-  static std::uint32_t PlainUnits(Units v) {
+  static std::uint32_t PlainUnits(UnitVector v) {
     const __m128i percent = _mm_cmpeq_epi16(v, _mm_set1_epi16('%'));
     return ~Bits(_mm_or_si128(percent, InRange16(v, 0xD800, 0xDFFF))) & kAllUnits;
   }
 
-  // Encodes eight ASCII units, a table step each.
+  // Escapes eight ASCII units, a table lookup each.
   static constexpr std::size_t kAsciiSlack = 3;
-  static char16_t* EncodeAscii(Units v, bool, const EncodeSteps& steps, char16_t* out) {
+  static char16_t* EscapeAscii(UnitVector v, SpaceAs, const ByteEscapes& escapes, char16_t* out) {
     alignas(16) char16_t units[kUnits];
     Store(units, v);
     for (const char16_t unit : units)
-      out = PutByteWide(static_cast<std::uint8_t>(unit), steps, out);
+      out = EscapeByteWide(static_cast<std::uint8_t>(unit), escapes, out);
     return out;
   }
 
-  static Bytes LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
-  static std::uint32_t CopyableBytes(Bytes bytes) { return Bits(x86::UnreservedBytes(bytes)); }
-  static std::uint32_t EscapedBytes(Bytes bytes, bool form) {
-    return x86::EscapedBytes(bytes, form);
+  static ByteVector LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
+  static std::uint32_t CopyableBytes(ByteVector bytes) { return Bits(x86::UnreservedBytes(bytes)); }
+  static std::uint32_t EscapedBytes(ByteVector bytes, SpaceAs space) {
+    return x86::EscapedBytes(bytes, space);
   }
-  static void StoreWidened(char16_t* out, Bytes bytes) {
+  static void StoreWidened(char16_t* out, ByteVector bytes) {
     Store(out, _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
     Store(out + 8, _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
   }

@@ -1,4 +1,5 @@
-// The codec's constant tables.
+// The codec's constant tables: which bytes pass, what every byte becomes, and
+// the value of each hex digit.
 #pragma once
 
 #include <array>
@@ -6,6 +7,10 @@
 #include <string_view>
 
 namespace corvuna::kernels {
+
+// How a space is written: as the escape "%20" (URL encoding) or as "+" (form
+// encoding). The one difference between the two encodings.
+enum class SpaceAs : bool { kEscape, kPlus };
 
 // RFC 3986's unreserved characters, one bit per byte value: byte b is bit
 // b % 8 of entry b / 8.
@@ -17,31 +22,36 @@ constexpr bool IsUnreserved(std::uint8_t byte) {
   return ((kUnreserved[byte >> 3] >> (byte & 7)) & 1) != 0;
 }
 
-// What one byte becomes, as up to three UTF-16 units in the low 48 bits and
-// their number in the top 16: the byte itself, "%XX", or "+" for a space in
-// the form variant. One lookup encodes a byte.
-using EncodeSteps = std::array<std::uint64_t, 256>;
+// What one byte becomes, as up to three characters in the low 48 bits (16
+// bits each) and their number in the top 16: the byte itself, "%XX", or "+"
+// for a space written as plus. One lookup encodes a byte.
+using ByteEscapes = std::array<std::uint64_t, 256>;
 
-constexpr EncodeSteps MakeEncodeSteps(bool form) {
+constexpr ByteEscapes MakeByteEscapes(SpaceAs space) {
   constexpr std::string_view kHex = "0123456789ABCDEF";
-  EncodeSteps steps{};
+  ByteEscapes escapes{};
   for (unsigned byte = 0; byte < 256; ++byte) {
     if (IsUnreserved(static_cast<std::uint8_t>(byte))) {
-      steps[byte] = std::uint64_t{1} << 48 | byte;
-    } else if (form && byte == ' ') {
-      steps[byte] = std::uint64_t{1} << 48 | '+';
+      escapes[byte] = std::uint64_t{1} << 48 | byte;
+    } else if (space == SpaceAs::kPlus && byte == ' ') {
+      escapes[byte] = std::uint64_t{1} << 48 | '+';
     } else {
-      steps[byte] = std::uint64_t{3} << 48 | std::uint64_t(kHex[byte & 15]) << 32 |
-                    std::uint64_t(kHex[byte >> 4]) << 16 | '%';
+      escapes[byte] = std::uint64_t{3} << 48 | std::uint64_t(kHex[byte & 15]) << 32 |
+                      std::uint64_t(kHex[byte >> 4]) << 16 | '%';
     }
   }
-  return steps;
+  return escapes;
 }
 
-inline constexpr EncodeSteps kUriSteps = MakeEncodeSteps(false);
-inline constexpr EncodeSteps kFormSteps = MakeEncodeSteps(true);
+inline constexpr ByteEscapes kEscapedSpaces = MakeByteEscapes(SpaceAs::kEscape);
+inline constexpr ByteEscapes kPlusSpaces = MakeByteEscapes(SpaceAs::kPlus);
 
-inline const EncodeSteps& StepsFor(bool form) { return form ? kFormSteps : kUriSteps; }
+constexpr const ByteEscapes& EscapesFor(SpaceAs space) {
+  return space == SpaceAs::kPlus ? kPlusSpaces : kEscapedSpaces;
+}
+
+// The number of characters a byte becomes: 1 or 3.
+constexpr std::size_t EscapedSize(std::uint64_t escape) { return escape >> 48; }
 
 // The value of each ASCII character as a hex digit, or -1.
 inline constexpr std::array<std::int8_t, 128> kHexValue = [] {

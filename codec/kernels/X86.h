@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "codec/kernels/Tables.h"
+
 namespace corvuna::kernels::x86 {
 
 // Per 16-bit lane: low <= v <= high.
@@ -34,22 +36,15 @@ inline std::uint32_t Bits(__m128i mask) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(mask));
 }
 
-inline std::uint32_t EscapedBytes(__m128i bytes, bool form) {
+inline std::uint32_t EscapedBytes(__m128i bytes, SpaceAs space) {
   __m128i plain = UnreservedBytes(bytes);
-  if (form) plain = _mm_or_si128(plain, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
+  if (space == SpaceAs::kPlus)
+    plain = _mm_or_si128(plain, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
   return ~Bits(plain) & 0xFFFF;
 }
 
 inline __m128i LoadBytes(const unsigned char* bytes) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
 }
-
-// What a vector of units holds for counting, two mask bits a unit.
-struct Masks {
-  std::uint32_t ascii_escape;  // below U+0080 and escaped
-  std::uint32_t two_byte;      // U+0080 to U+07FF
-  std::uint32_t three_byte;    // U+0800 and above, not a surrogate
-  std::uint32_t surrogate;
-};
 
 }  // namespace corvuna::kernels::x86

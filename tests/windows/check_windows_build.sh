@@ -15,5 +15,5 @@ x86_64-w64-mingw32-gcc -mwindows "$work/main.c" "$work/resources.o" -o "$work/Co
 /usr/bin/python3 "$source_dir/tests/windows/check_resources.py" "$work/Corvuna.exe"
 
 x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I"$source_dir" \
-  "$source_dir/ui/TMisc_win.cpp"
+  "$source_dir/platform/TMisc_win.cpp"
 echo "ok: the Windows link opener compiles"

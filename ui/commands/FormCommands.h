@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "ui/FormControls.h"
+#include "ui/commands/FormControls.h"
 
 namespace corvuna {
 

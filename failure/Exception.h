@@ -1,4 +1,5 @@
-// The failures the program raises, and a readable text for any failure.
+// The failures the program raises, and a readable text for any failure. The
+// codec, the window's commands and the layer over Qt all raise and show these.
 #pragma once
 
 #include <exception>
@@ -32,9 +33,9 @@ class EOutOfMemory : public Exception {
 
 inline constexpr std::string_view kOutOfMemoryMessage = "Out of memory";
 
-// The text to show a person for a failure. The standard library's own
-// allocation failures carry implementation names ("std::bad_alloc",
+// The text to show a person for a failure, in UTF-8. The standard library's
+// own allocation failures carry implementation names ("std::bad_alloc",
 // "basic_string::_M_create"), so they are all told as running out of memory.
-std::u16string ExceptionMessage(const std::exception& failure);
+std::string ExceptionMessage(const std::exception& failure);
 
 }  // namespace corvuna

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/TMisc.h"
+#include "platform/TMisc.h"
 
 namespace corvuna {
 

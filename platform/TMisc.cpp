@@ -1,4 +1,4 @@
-#include "ui/TMisc.h"
+#include "platform/TMisc.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,10 +1,11 @@
-#include "ui/FormCommands.h"
+#include "ui/commands/FormCommands.h"
 
 #include <exception>
 #include <string>
 
-#include "codec/Exception.h"
 #include "codec/UURIEncode.h"
+#include "codec/Utf8.h"
+#include "failure/Exception.h"
 
 namespace corvuna {
 
@@ -30,7 +31,7 @@ void FormCommands::EncodeAsUrl(std::u16string_view input) {
     controls_.ReplaceOutputText(URIEncode(controls_.InputText()));
   } catch (const std::exception& failure) {
     std::u16string message(kUrlFailurePrefix);
-    message += ExceptionMessage(failure);
+    message += Utf8ToUtf16(ExceptionMessage(failure));
     controls_.ShowMessage(message);
   }
 }

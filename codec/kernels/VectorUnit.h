@@ -1,0 +1,53 @@
+// What the kernels' loops (Loops.inl) need of an instruction set's vector
+// unit. Each kernel's description is checked against it where the loops are
+// compiled for it.
+//
+// For UTF-16: kUnits code units make a UnitVector; Load and Store move them.
+// Masks over units carry two bits a unit (so a unit's index is a bit index
+// over two), and kAllUnits marks every unit: Unreserved, Ascii, PlainUnits
+// (neither "%" nor a surrogate), and Classify, the kinds that counting needs.
+// EscapeAscii escapes a vector of ASCII units and may write kAsciiSlack units
+// past their escapes. For bytes: kBytes make a ByteVector, LoadBytes loads
+// them, StoreWidened stores them as units, and masks with a bit a byte
+// (kAllBytes for every byte) tell CopyableBytes and EscapedBytes.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+
+#include "codec/kernels/Tables.h"
+
+namespace corvuna::kernels {
+
+// The kinds of a vector's units, as masks of two bits a unit.
+struct UnitMasks {
+  std::uint32_t ascii_escape;  // below U+0080 and escaped
+  std::uint32_t two_byte;      // U+0080 to U+07FF
+  std::uint32_t three_byte;    // U+0800 and above, not a surrogate
+  std::uint32_t surrogate;
+};
+
+template <typename Simd>
+concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsigned char* bytes,
+                              typename Simd::UnitVector v, typename Simd::ByteVector b,
+                              SpaceAs space, const ByteEscapes& escapes) {
+  { Simd::kUnits } -> std::convertible_to<std::size_t>;
+  { Simd::kAllUnits } -> std::convertible_to<std::uint32_t>;
+  { Simd::kBytes } -> std::convertible_to<std::size_t>;
+  { Simd::kAllBytes } -> std::convertible_to<std::uint32_t>;
+  { Simd::kAsciiSlack } -> std::convertible_to<std::size_t>;
+  { Simd::Load(units) } -> std::same_as<typename Simd::UnitVector>;
+  Simd::Store(out, v);
+  { Simd::Unreserved(v) } -> std::same_as<std::uint32_t>;
+  { Simd::Ascii(v) } -> std::same_as<std::uint32_t>;
+  { Simd::PlainUnits(v) } -> std::same_as<std::uint32_t>;
+  { Simd::Classify(v, space) } -> std::same_as<UnitMasks>;
+  { Simd::EscapeAscii(v, space, escapes, out) } -> std::same_as<char16_t*>;
+  { Simd::LoadBytes(bytes) } -> std::same_as<typename Simd::ByteVector>;
+  Simd::StoreWidened(out, b);
+  { Simd::CopyableBytes(b) } -> std::same_as<std::uint32_t>;
+  { Simd::EscapedBytes(b, space) } -> std::same_as<std::uint32_t>;
+};
+
+}  // namespace corvuna::kernels
