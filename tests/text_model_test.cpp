@@ -1,0 +1,277 @@
+// The text box's model without a window: the text kept exactly, lines found
+// by an index that edits keep up to date, and undo.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/text/Partitioning.h"
+#include "platform/text/TextDocument.h"
+
+namespace corvuna::text {
+namespace {
+
+// Line starts worked out from scratch: after every LF, and after every CR
+// that no LF follows.
+std::vector<Position> StartsOf(std::u16string_view text) {
+  std::vector<Position> starts = {0};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool lf = text[i] == u'\n';
+    const bool lone_cr = text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n');
+    if (lf || lone_cr) starts.push_back(static_cast<Position>(i + 1));
+  }
+  return starts;
+}
+
+std::vector<Position> StartsOf(const TextDocument& document) {
+  std::vector<Position> starts;
+  for (std::size_t line = 0; line < document.Lines().Lines(); ++line) {
+    starts.push_back(document.Lines().LineStart(line));
+  }
+  return starts;
+}
+
+void ExpectConsistent(const TextDocument& document, std::u16string_view expected) {
+  ASSERT_EQ(document.ReadAll(), expected);
+  ASSERT_EQ(document.Length(), static_cast<Position>(expected.size()));
+  ASSERT_EQ(StartsOf(document), StartsOf(expected));
+  ASSERT_EQ(document.Lines().NextLineStart(document.Lines().Lines() - 1), document.Length());
+}
+
+struct LineCase {
+  std::u16string text;
+  std::vector<Position> starts;
+  const char* why;
+};
+
+const LineCase kLineCases[] = {
+    {u"", {0}, "empty: one empty line"},
+    {u"abc", {0}, "no break"},
+    {u"a\r\nb", {0, 3}, "CR LF is one break"},
+    {u"a\nb\rc", {0, 2, 4}, "LF and CR alone each break"},
+    {u"a\n\rb", {0, 2, 3}, "LF then CR: two breaks"},
+    {u"a\r\r\nb", {0, 2, 4}, "CR, then CR LF"},
+    {u"\r\n", {0, 2}, "a break alone: an empty line after it"},
+    {u"a\r", {0, 2}, "CR at the end"},
+    {u"\u2028\u2029\u0085\v\f", {0}, "other separators are characters"},
+};
+
+class LineIndexCase : public testing::TestWithParam<LineCase> {};
+
+TEST_P(LineIndexCase, FindsTheLineStarts) {
+  TextDocument document;
+  document.SetText(std::u16string(GetParam().text));
+  EXPECT_EQ(StartsOf(document), GetParam().starts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LineIndexCase, testing::ValuesIn(kLineCases));
+
+struct EditCase {
+  std::u16string before;
+  Position from;
+  Position to;
+  std::u16string written;
+  const char* why;
+};
+
+const EditCase kEditCases[] = {
+    {u"a\rb", 2, 2, u"\n", "LF after a CR joins it into one break"},
+    {u"a\r\nb", 2, 2, u"x", "a character between CR and LF splits them"},
+    {u"a\r\nb", 2, 3, u"", "erasing the LF of a pair leaves a lone CR"},
+    {u"a\r\nb", 1, 2, u"", "erasing the CR of a pair leaves a lone LF"},
+    {u"a\rx\nb", 2, 3, u"", "erasing what stands between CR and LF joins them"},
+    {u"ab", 1, 1, u"\r\n\r\n", "breaks written into a line"},
+    {u"a\nb\nc", 1, 4, u"", "erasing across lines"},
+    {u"a\nb", 0, 3, u"x\ry", "replacing everything"},
+    {u"\n", 0, 0, u"\r", "CR before an LF at the start"},
+    {u"a\r", 2, 2, u"\n", "LF written at the end after a CR"},
+};
+
+class EditCaseTest : public testing::TestWithParam<EditCase> {};
+
+TEST_P(EditCaseTest, KeepsTheIndexAsIfBuiltAfresh) {
+  const EditCase& c = GetParam();
+  TextDocument document;
+  document.SetText(std::u16string(c.before));
+  document.Select(c.from, c.to);
+  document.ReplaceSelection(std::u16string_view(c.written), EditKind::kOther);
+  std::u16string expected = c.before;
+  expected.replace(static_cast<std::size_t>(c.from), static_cast<std::size_t>(c.to - c.from),
+                   c.written);
+  ExpectConsistent(document, expected);
+  document.Undo();
+  ExpectConsistent(document, c.before);
+  document.Redo();
+  ExpectConsistent(document, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, EditCaseTest, testing::ValuesIn(kEditCases));
+
+// Random edits of text rich in line breaks, each checked against a plain
+// string, then all undone and redone.
+TEST(TextDocument, RandomEditsMatchAPlainString) {
+  std::mt19937 random(7);
+  const std::u16string alphabet = u"ab\r\n\r\n\u00E9\U0001F600";
+  for (int round = 0; round < 20; ++round) {
+    TextDocument document;
+    std::u16string expected;
+    std::vector<std::u16string> history = {expected};
+    for (int edit = 0; edit < 60; ++edit) {
+      const auto size = static_cast<Position>(expected.size());
+      Position from =
+          size == 0 ? 0 : static_cast<Position>(random() % static_cast<std::uint64_t>(size + 1));
+      Position to = std::min<Position>(size, from + static_cast<Position>(random() % 4));
+      if (random() % 3 == 0) to = from;
+      std::u16string written;
+      for (auto k = random() % (round % 5 == 0 ? 9000 : 5); k > 0; --k) {
+        written += alphabet[random() % alphabet.size()];
+      }
+      document.Select(from, to);
+      document.ReplaceSelection(std::u16string_view(written), EditKind::kOther);
+      expected.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from),
+                       written);
+      ExpectConsistent(document, expected);
+      if (to > from || !written.empty()) history.push_back(expected);  // else nothing to undo
+    }
+    for (auto state = history.rbegin() + 1; state != history.rend(); ++state) {
+      document.Undo();
+      ExpectConsistent(document, *state);
+    }
+    EXPECT_FALSE(document.CanUndo());
+    for (auto state = history.begin() + 1; state != history.end(); ++state) {
+      document.Redo();
+      ExpectConsistent(document, *state);
+    }
+  }
+}
+
+TEST(Partitioning, RandomChangesMatchAPlainList) {
+  std::mt19937 random(3);
+  Partitioning partitions;
+  std::vector<Position> starts = {0, 0};  // and the end
+  for (int step = 0; step < 5000; ++step) {
+    const auto count = starts.size() - 1;
+    const auto pick = random() % 10;
+    const std::size_t partition = random() % count;
+    if (pick < 5) {
+      const Position delta = static_cast<Position>(random() % 7) - 2;
+      const Position length = starts[partition + 1] - starts[partition];
+      if (length + delta < 0) continue;
+      partitions.ChangeLength(partition, delta);
+      for (std::size_t i = partition + 1; i < starts.size(); ++i) starts[i] += delta;
+    } else if (pick < 8) {
+      const Position length = starts[partition + 1] - starts[partition];
+      if (length == 0) continue;
+      const Position at = starts[partition] + 1 +
+                          static_cast<Position>(random() % static_cast<std::uint64_t>(length));
+      partitions.Split(partition, at);
+      starts.insert(starts.begin() + static_cast<std::ptrdiff_t>(partition) + 1, at);
+    } else if (count > 1 && partition + 1 < count) {
+      partitions.Join(partition);
+      starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(partition) + 1);
+    }
+    ASSERT_EQ(partitions.Partitions(), starts.size() - 1);
+    for (std::size_t i = 0; i < starts.size(); ++i) ASSERT_EQ(partitions.StartOf(i), starts[i]);
+    const Position probe =
+        static_cast<Position>(random() % static_cast<std::uint64_t>(starts.back() + 1));
+    const auto holder = static_cast<std::size_t>(
+        std::upper_bound(starts.begin(), starts.end() - 1, probe) - starts.begin() - 1);
+    ASSERT_EQ(starts[partitions.PartitionOf(probe)], starts[holder]);
+  }
+}
+
+TEST(TextDocument, TakesASetTextsStorageWithoutACopy) {
+  TextDocument document;
+  document.KeepHistory(false);
+  std::u16string text(100000, u'x');
+  const char16_t* storage = text.data();
+  document.SetText(std::move(text));
+  EXPECT_EQ(document.Contiguous().data(), storage);
+}
+
+TEST(TextDocument, SettingAnEqualTextChangesNothing) {
+  for (const bool history : {false, true}) {
+    TextDocument document;
+    document.KeepHistory(history);
+    document.SetText(u"same\r\ntext");
+    int changes = 0;
+    document.OnChange([&changes](const TextChange&) { ++changes; });
+    document.SetText(u"same\r\ntext");
+    EXPECT_EQ(changes, 0);
+  }
+}
+
+TEST(TextDocument, SetTextReplacesOnlyWhatDiffers) {
+  TextDocument document;
+  document.SetText(u"example");
+  TextChange seen;
+  document.OnChange([&seen](const TextChange& change) { seen = change; });
+  document.SetText(u"http://example");
+  EXPECT_EQ(document.ReadAll(), u"http://example");
+  EXPECT_EQ(seen.position, 0);
+  EXPECT_EQ(seen.erased, 0);
+  EXPECT_EQ(seen.written, 7);
+  EXPECT_EQ(document.Caret(), 14);
+  document.Undo();
+  EXPECT_EQ(document.ReadAll(), u"example");
+}
+
+TEST(TextDocument, TypingUndoesAsOneAction) {
+  TextDocument document;
+  document.SetText(u"x");
+  document.SealHistory();
+  document.Select(1, 1);
+  for (const char16_t c : std::u16string_view(u"hello")) {
+    document.ReplaceSelection(std::u16string_view(&c, 1), EditKind::kTyping);
+  }
+  document.Erase(5, 6, EditKind::kDeletingBack);
+  document.Erase(4, 5, EditKind::kDeletingBack);
+  EXPECT_EQ(document.ReadAll(), u"xhel");
+  document.Undo();  // both deletions
+  EXPECT_EQ(document.ReadAll(), u"xhello");
+  EXPECT_EQ(document.Caret(), 6);
+  document.Undo();  // all the typing
+  EXPECT_EQ(document.ReadAll(), u"x");
+  EXPECT_EQ(document.Caret(), 1);
+  document.Redo();
+  EXPECT_EQ(document.ReadAll(), u"xhello");
+  document.Redo();
+  EXPECT_EQ(document.ReadAll(), u"xhel");
+}
+
+TEST(TextDocument, ACaretJumpStartsANewUndoAction) {
+  TextDocument document;
+  document.ReplaceSelection(std::u16string_view(u"ab"), EditKind::kTyping);
+  document.Select(0, 0);
+  document.SealHistory();
+  document.ReplaceSelection(std::u16string_view(u"c"), EditKind::kTyping);
+  document.Undo();
+  EXPECT_EQ(document.ReadAll(), u"ab");
+  // Typing somewhere else does not merge even without a seal.
+  document.Select(1, 1);
+  document.ReplaceSelection(std::u16string_view(u"d"), EditKind::kTyping);
+  document.Select(0, 0);
+  document.ReplaceSelection(std::u16string_view(u"e"), EditKind::kTyping);
+  document.Undo();
+  EXPECT_EQ(document.ReadAll(), u"adb");
+}
+
+TEST(TextDocument, WithoutHistoryNothingIsKept) {
+  TextDocument document;
+  document.KeepHistory(false);
+  document.ReplaceSelection(std::u16string_view(u"abc"), EditKind::kTyping);
+  EXPECT_FALSE(document.CanUndo());
+}
+
+TEST(TextDocument, GathersPiecesForAContiguousView) {
+  TextDocument document;
+  document.SetText(u"abcdef");
+  document.Select(3, 3);
+  document.ReplaceSelection(std::u16string_view(u"XYZ"), EditKind::kTyping);
+  EXPECT_EQ(document.Contiguous(), u"abcXYZdef");
+  EXPECT_EQ(document.LineEnd(0), 9);
+}
+
+}  // namespace
+}  // namespace corvuna::text
