@@ -21,16 +21,16 @@ class FakeControls : public FormControls {
   // Runs before the output is written; a test makes it throw to fail the write.
   std::function<void()> before_output_write;
 
-  std::u16string InputText() const override { return input; }
-  void ReplaceInputText(std::u16string_view text) override { input = text; }
+  std::u16string_view InputText() override { return input; }
+  void ReplaceInputText(std::u16string text) override { input = std::move(text); }
   void ClearInput() override { input.clear(); }
   void AddInputLine(std::u16string_view line) override {
     if (!input.empty()) throw std::logic_error("a line is only ever added to an empty input");
     input = line;
   }
-  void ReplaceOutputText(std::u16string_view text) override {
+  void ReplaceOutputText(std::u16string text) override {
     if (before_output_write) before_output_write();
-    output = text;
+    output = std::move(text);
     ++output_writes;
   }
   bool IsStringSelected() const override { return string_selected; }

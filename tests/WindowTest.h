@@ -32,7 +32,7 @@ class WindowTest : public testing::Test {
   // Types text into the input in place of what it holds, one key at a time.
   void TypeInput(const QString& text) {
     form->Memo1->setFocus();
-    form->Memo1->selectAll();
+    QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(form->Memo1, Qt::Key_Delete);
     for (const QChar c : text) {
       QTest::sendKeyEvent(QTest::Click, form->Memo1, Qt::Key_unknown, QString(c), Qt::NoModifier);

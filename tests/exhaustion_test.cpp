@@ -34,11 +34,12 @@ void LimitAddressSpace(std::size_t headroom) {
 }
 
 // 16 Mi euro signs: 32 MiB as text and 288 MiB once encoded. The headroom
-// lets a command copy the input, but not hold the encoding, nor a decoding
-// (32 MiB) beside a copy of its input.
+// lets the URL command copy the input to prefix it, but not hold the
+// encoding; and it is less than a decoding's room (32 MiB, as long as its
+// input: the command reads the input without copying it).
 std::u16string HugeInput() { return std::u16string(std::size_t{16} << 20, u'\u20AC'); }
 constexpr std::size_t kEncodeHeadroom = std::size_t{192} << 20;
-constexpr std::size_t kDecodeHeadroom = std::size_t{48} << 20;
+constexpr std::size_t kDecodeHeadroom = std::size_t{24} << 20;
 
 enum class Command { kUrlEncode, kStringEncode, kDecode };
 

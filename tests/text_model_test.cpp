@@ -205,6 +205,7 @@ TEST(TextDocument, SettingAnEqualTextChangesNothing) {
 TEST(TextDocument, SetTextReplacesOnlyWhatDiffers) {
   TextDocument document;
   document.SetText(u"example");
+  document.Select(7, 7);
   TextChange seen;
   document.OnChange([&seen](const TextChange& change) { seen = change; });
   document.SetText(u"http://example");

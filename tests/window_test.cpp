@@ -23,7 +23,7 @@ TEST_F(WindowTest, StartsWithCaptionPrefixAndUrlSelected) {
   EXPECT_TRUE(form->RadioButton2->isChecked());
   EXPECT_FALSE(form->RadioButton1->isChecked());
   EXPECT_EQ(form->Memo1->Text(), "http://");
-  EXPECT_EQ(form->Memo1->textCursor().position(), 7);
+  EXPECT_EQ(form->Memo1->CaretPosition(), 7);
   EXPECT_EQ(form->Memo2->Text(), "");
 }
 
@@ -164,10 +164,16 @@ TEST_F(WindowTest, OutputIsReadOnlyButCopies) {
   }
   QTest::keyClick(form->Memo2, Qt::Key_V, Qt::ControlModifier);
   QTest::keyClick(form->Memo2, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(form->Memo2, Qt::Key_X, Qt::ControlModifier);
-  EXPECT_EQ(form->Memo2->Text(), output);
   QTest::keyClick(form->Memo2, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), output);
+  // Cutting from the read-only box only copies, by Ctrl+X and by Shift+Delete.
+  for (const auto& [key, modifier] :
+       {std::pair{Qt::Key_X, Qt::ControlModifier}, std::pair{Qt::Key_Delete, Qt::ShiftModifier}}) {
+    QApplication::clipboard()->setText("other");
+    QTest::keyClick(form->Memo2, key, modifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), output);
+    EXPECT_EQ(form->Memo2->Text(), output);
+  }
 }
 
 // Characters that QPlainTextEdit's own plain-text views change.
@@ -178,13 +184,11 @@ TEST_F(WindowTest, TextBoxesKeepEveryCharacter) {
   form->Memo1->SetText(kTricky);
   EXPECT_EQ(form->Memo1->Text(), kTricky);
 
-  // Copied from the input and pasted back, with the platform's line break.
+  // Copied from the input exactly, and pasted back.
   form->Memo1->setFocus();
   QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(form->Memo1, Qt::Key_C, Qt::ControlModifier);
-  QString copied = kTricky;
-  copied.replace("\r\n", "\n");
-  EXPECT_EQ(QApplication::clipboard()->text(), copied);
+  EXPECT_EQ(QApplication::clipboard()->text(), kTricky);
   form->Memo1->SetText("");
   QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(form->Memo1->Text(), kTricky);

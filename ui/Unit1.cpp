@@ -57,15 +57,15 @@ void TForm1::RadioButton1Change(QObject*) {
   Guard([this] { commands_.RadioButton1Change(); });
 }
 
-std::u16string TForm1::InputText() const { return ToU16String(Memo1->Text()); }
+std::u16string_view TForm1::InputText() { return Memo1->Contents(); }
 
-void TForm1::ReplaceInputText(std::u16string_view text) { Memo1->SetText(ToQString(text)); }
+void TForm1::ReplaceInputText(std::u16string text) { Memo1->SetText(std::move(text)); }
 
 void TForm1::ClearInput() { Memo1->Clear(); }
 
-void TForm1::AddInputLine(std::u16string_view line) { Memo1->AddLine(ToQString(line)); }
+void TForm1::AddInputLine(std::u16string_view line) { Memo1->AddLine(line); }
 
-void TForm1::ReplaceOutputText(std::u16string_view text) { Memo2->SetText(ToQString(text)); }
+void TForm1::ReplaceOutputText(std::u16string text) { Memo2->SetText(std::move(text)); }
 
 bool TForm1::IsStringSelected() const { return RadioButton1->isChecked(); }
 

@@ -52,11 +52,11 @@ class TForm1 : public TForm, public FormControls {
   void BindControls() override;
 
  private:
-  std::u16string InputText() const override;
-  void ReplaceInputText(std::u16string_view text) override;
+  std::u16string_view InputText() override;
+  void ReplaceInputText(std::u16string text) override;
   void ClearInput() override;
   void AddInputLine(std::u16string_view line) override;
-  void ReplaceOutputText(std::u16string_view text) override;
+  void ReplaceOutputText(std::u16string text) override;
   bool IsStringSelected() const override;
   bool IsUrlSelected() const override;
   void ShowMessage(std::u16string_view text) override;

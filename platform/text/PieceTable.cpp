@@ -55,11 +55,17 @@ void PieceTable::InsertPiece(std::size_t index, Piece piece) {
 }
 
 void PieceTable::InsertAdopted(Position position, std::u16string&& text) {
-  if (text.empty()) return;
-  auto buffer = std::make_shared<TextBuffer>();
-  buffer->units = std::move(text);
-  const std::size_t length = buffer->units.size();
-  InsertPiece(SplitAt(position), {std::move(buffer), 0, length});
+  auto owner = std::make_shared<const std::u16string>(std::move(text));
+  const std::u16string_view units = *owner;
+  InsertShared(position, std::move(owner), units);
+}
+
+void PieceTable::InsertShared(Position position, std::shared_ptr<const void> owner,
+                              std::u16string_view units) {
+  if (units.empty()) return;
+  auto buffer =
+      std::make_shared<TextBuffer>(TextBuffer{std::move(owner), units.data(), units.size()});
+  InsertPiece(SplitAt(position), {std::move(buffer), 0, units.size()});
 }
 
 void PieceTable::Insert(Position position, std::u16string_view text) {
@@ -68,12 +74,14 @@ void PieceTable::Insert(Position position, std::u16string_view text) {
     InsertAdopted(position, std::u16string(text));
     return;
   }
-  if (!typing_ || typing_->units.size() + text.size() > kTypingCapacity) {
-    typing_ = std::make_shared<TextBuffer>();
-    typing_->units.reserve(kTypingCapacity);
+  if (!typing_ || typing_->size + text.size() > kTypingCapacity) {
+    typing_units_ = std::make_shared<std::u16string>();
+    typing_units_->reserve(kTypingCapacity);
+    typing_ = std::make_shared<TextBuffer>(TextBuffer{typing_units_, typing_units_->data(), 0});
   }
-  const std::size_t offset = typing_->units.size();
-  typing_->units.append(text);  // within capacity: pieces pointing here stay valid
+  const std::size_t offset = typing_->size;
+  typing_units_->append(text);  // within capacity: pieces pointing here stay valid
+  typing_->size = typing_units_->size();
   // Typing on at the end of what was typed last extends that piece.
   if (position > 0) {
     const std::size_t before = PieceAt(position - 1);
@@ -119,19 +127,29 @@ char16_t PieceTable::At(Position position) const {
   return pieces_[index].View()[Size(position - starts_[index])];
 }
 
+void PieceTable::ForEachPiece(
+    Position position, Position length,
+    const std::function<bool(const Piece& piece, std::size_t from, std::size_t count, Position at)>&
+        visit) const {
+  position = std::clamp<Position>(position, 0, length_);
+  const Position end = std::clamp<Position>(position + length, position, length_);
+  if (position == end) return;
+  for (std::size_t index = PieceAt(position); index < pieces_.size() && position < end; ++index) {
+    const Piece& piece = pieces_[index];
+    const auto from = Size(position - starts_[index]);
+    const std::size_t count = std::min(piece.length - from, Size(end - position));
+    if (!visit(piece, from, count, position)) return;
+    position += static_cast<Position>(count);
+  }
+}
+
 void PieceTable::ForEachRun(
     Position position, Position length,
     const std::function<bool(std::u16string_view run, Position at)>& visit) const {
-  position = std::clamp<Position>(position, 0, length_);
-  Position end = std::clamp<Position>(position + length, position, length_);
-  if (position == end) return;
-  for (std::size_t index = PieceAt(position); index < pieces_.size() && position < end; ++index) {
-    const std::u16string_view piece = pieces_[index].View();
-    const auto from = Size(position - starts_[index]);
-    const std::size_t count = std::min(piece.size() - from, Size(end - position));
-    if (!visit(piece.substr(from, count), position)) return;
-    position += static_cast<Position>(count);
-  }
+  ForEachPiece(position, length,
+               [&visit](const Piece& piece, std::size_t from, std::size_t count, Position at) {
+                 return visit(piece.View().substr(from, count), at);
+               });
 }
 
 std::u16string PieceTable::Read(Position position, Position length) const {

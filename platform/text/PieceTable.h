@@ -19,9 +19,13 @@ namespace corvuna::text {
 
 using Position = std::int64_t;
 
-// Units once written are never changed, so pieces may point into them.
+// Units once written are never changed, so pieces may point into them. The
+// owner keeps them alive: a string the text took over, a typing buffer, or
+// whatever else the caller's text lives in.
 struct TextBuffer {
-  std::u16string units;
+  std::shared_ptr<const void> owner;
+  const char16_t* data = nullptr;
+  std::size_t size = 0;  // the units written so far: a typing buffer grows
 };
 
 struct Piece {
@@ -29,7 +33,7 @@ struct Piece {
   std::size_t offset = 0;
   std::size_t length = 0;
 
-  std::u16string_view View() const { return {buffer->units.data() + offset, length}; }
+  std::u16string_view View() const { return {buffer->data + offset, length}; }
 };
 
 class PieceTable {
@@ -41,6 +45,9 @@ class PieceTable {
   void Insert(Position position, std::u16string_view text);
   // Inserts text as a buffer of its own, taking its storage.
   void InsertAdopted(Position position, std::u16string&& text);
+  // Inserts units that owner keeps alive, without copying them.
+  void InsertShared(Position position, std::shared_ptr<const void> owner,
+                    std::u16string_view units);
   void InsertPieces(Position position, const std::vector<Piece>& pieces);
   // Removes [position, position + length) and returns it as pieces.
   std::vector<Piece> Erase(Position position, Position length);
@@ -51,12 +58,12 @@ class PieceTable {
   // as long as it returns true.
   void ForEachRun(Position position, Position length,
                   const std::function<bool(std::u16string_view run, Position at)>& visit) const;
+  // The same, with the piece each run lies in and where in it the run starts.
+  void ForEachPiece(Position position, Position length,
+                    const std::function<bool(const Piece& piece, std::size_t from,
+                                             std::size_t count, Position at)>& visit) const;
   // The whole text, when it lies in one piece.
   std::optional<std::u16string_view> Contiguous() const;
-
-  // The pieces, for callers that keep data by buffer (the view's widths).
-  const std::vector<Piece>& Pieces() const { return pieces_; }
-  Position PieceStart(std::size_t index) const { return starts_[index]; }
 
  private:
   // The piece holding position (the one it starts, at a boundary).
@@ -70,7 +77,9 @@ class PieceTable {
   std::vector<Piece> pieces_;
   std::vector<Position> starts_;  // of each piece
   Position length_ = 0;
-  std::shared_ptr<TextBuffer> typing_;  // filled in place, within its capacity
+  // Typing is appended in place, within the string's capacity.
+  std::shared_ptr<std::u16string> typing_units_;
+  std::shared_ptr<TextBuffer> typing_;
 };
 
 }  // namespace corvuna::text

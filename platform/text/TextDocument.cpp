@@ -1,35 +1,55 @@
 #include "platform/text/TextDocument.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace corvuna::text {
 namespace {
 
-// How many units units and other have in common at their start.
-Position CommonStart(const PieceTable& units, std::u16string_view other) {
+// How many of the first n units of a and b are the same, before the first
+// that differs. Blocks go through memcmp, which is far faster than a loop.
+std::size_t SameFromStart(const char16_t* a, const char16_t* b, std::size_t n) {
+  constexpr std::size_t kBlock = 256;
+  std::size_t i = 0;
+  while (n - i >= kBlock && std::memcmp(a + i, b + i, kBlock * sizeof(char16_t)) == 0) i += kBlock;
+  return static_cast<std::size_t>(std::mismatch(a + i, a + n, b + i).first - a);
+}
+
+// How many of the last n units of a and b are the same, after the last that differs.
+std::size_t SameFromEnd(const char16_t* a, const char16_t* b, std::size_t n) {
+  constexpr std::size_t kBlock = 256;
+  std::size_t same = 0;
+  while (n - same >= kBlock && std::memcmp(a + n - same - kBlock, b + n - same - kBlock,
+                                           kBlock * sizeof(char16_t)) == 0) {
+    same += kBlock;
+  }
+  while (same < n && a[n - same - 1] == b[n - same - 1]) ++same;
+  return same;
+}
+
+// How many units text and other have in common at their start.
+Position CommonStart(const PieceTable& text, std::u16string_view other) {
   Position same = 0;
-  const Position limit = std::min(units.Length(), static_cast<Position>(other.size()));
-  units.ForEachRun(0, limit, [&](std::u16string_view run, Position at) {
-    const std::u16string_view theirs = other.substr(static_cast<std::size_t>(at), run.size());
-    const auto differ = std::mismatch(run.begin(), run.end(), theirs.begin()).first;
-    same += differ - run.begin();
-    return differ == run.end();
+  const Position limit = std::min(text.Length(), static_cast<Position>(other.size()));
+  text.ForEachRun(0, limit, [&](std::u16string_view run, Position at) {
+    const std::size_t run_same = SameFromStart(run.data(), other.data() + at, run.size());
+    same += static_cast<Position>(run_same);
+    return run_same == run.size();
   });
   return same;
 }
 
-// How many of their last limit units units and other have in common at their end.
-Position CommonEnd(const PieceTable& units, std::u16string_view other, Position limit) {
-  const Position from = units.Length() - limit;
+// How many of their last limit units text and other have in common at their end.
+Position CommonEnd(const PieceTable& text, std::u16string_view other, Position limit) {
+  const Position from = text.Length() - limit;
   const std::size_t other_from = other.size() - static_cast<std::size_t>(limit);
   Position after_last_difference = 0;  // counted from from
-  units.ForEachRun(from, limit, [&](std::u16string_view run, Position at) {
+  text.ForEachRun(from, limit, [&](std::u16string_view run, Position at) {
     const auto offset = static_cast<std::size_t>(at - from);
-    const std::u16string_view theirs = other.substr(other_from + offset, run.size());
-    const auto differ = std::mismatch(run.rbegin(), run.rend(), theirs.rbegin()).first;
-    if (differ != run.rend()) {
-      after_last_difference = static_cast<Position>(offset + run.size()) - (differ - run.rbegin());
-    }
+    const std::size_t same =
+        SameFromEnd(run.data(), other.data() + other_from + offset, run.size());
+    if (same < run.size())
+      after_last_difference = static_cast<Position>(offset + run.size() - same);
     return true;
   });
   return limit - after_last_difference;
@@ -86,11 +106,17 @@ void TextDocument::ReplaceSelection(std::u16string_view text, EditKind kind) {
 }
 
 void TextDocument::ReplaceSelection(std::u16string&& text, EditKind kind) {
+  auto owner = std::make_shared<const std::u16string>(std::move(text));
+  const std::u16string_view units = *owner;
+  ReplaceSelection(std::move(owner), units, kind);
+}
+
+void TextDocument::ReplaceSelection(std::shared_ptr<const void> owner, std::u16string_view units,
+                                    EditKind kind) {
   Replace(SelectionStart(), SelectionEnd() - SelectionStart(), kind,
-          [&text](PieceTable& units, Position position) {
-            const auto length = static_cast<Position>(text.size());
-            units.InsertAdopted(position, std::move(text));
-            return length;
+          [&owner, units](PieceTable& table, Position position) {
+            table.InsertShared(position, std::move(owner), units);
+            return static_cast<Position>(units.size());
           });
 }
 
@@ -105,27 +131,35 @@ void TextDocument::SetText(std::u16string&& text) {
   const auto length = static_cast<Position>(text.size());
   if (!keep_history_) {
     if (length == Length() && Contiguous() == text) return;
-    const TextChange change{0, Length(), length};
+    const TextChange change{0, Length(), length, true};
     text_.Adopt(std::move(text));
     lines_.Reset(text_);
-    anchor_ = caret_ = length;
+    anchor_ = caret_ = 0;
     Changed(change);
     return;
   }
-  // Only what differs is replaced, so that undo keeps little: the common
-  // start and end of the two texts stay.
+  // Undo keeps only what differs: the two texts' common start and end stay.
+  // The new text is taken whole, so the text stays in one piece.
   const Position same_start = CommonStart(text_, text);
   if (same_start == Length() && same_start == length) return;
   const Position same_end = CommonEnd(text_, text, std::min(Length(), length) - same_start);
-  Select(same_start, Length() - same_end);
-  if (same_start == 0 && same_end == 0) {
-    ReplaceSelection(std::move(text), EditKind::kOther);
-  } else {
-    const auto middle = static_cast<std::size_t>(length - same_start - same_end);
-    ReplaceSelection(std::u16string_view(text).substr(static_cast<std::size_t>(same_start), middle),
-                     EditKind::kOther);
-  }
-  anchor_ = caret_ = Length();
+  const Position erased = Length() - same_start - same_end;
+  const Position written = length - same_start - same_end;
+  UndoAction action{EditKind::kOther, same_start, {}, erased, written, {}, anchor_, caret_};
+  action.erased = text_.Erase(same_start, erased);
+  text_.Adopt(std::move(text));
+  // The index reads the new text only around the change, where the two agree.
+  lines_.Erased(text_, same_start, erased);
+  lines_.Inserted(text_, same_start, written);
+  const auto follow = [&](Position position) {
+    if (position <= same_start) return position;
+    if (position >= same_start + erased) return position - erased + written;
+    return same_start + written;
+  };
+  anchor_ = follow(anchor_);
+  caret_ = follow(caret_);
+  history_.Record(std::move(action));
+  Changed({same_start, erased, written, true});
 }
 
 void TextDocument::KeepHistory(bool keep) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@ struct TextChange {
   Position position = 0;
   Position erased = 0;
   Position written = 0;
+  bool new_storage = false;  // the whole text now lies in a buffer of its own
 };
 
 class TextDocument {
@@ -51,10 +53,15 @@ class TextDocument {
   void ReplaceSelection(std::u16string_view text, EditKind kind);
   // The same, taking text's storage: for large pastes.
   void ReplaceSelection(std::u16string&& text, EditKind kind);
+  // The same with units that owner keeps alive, without copying them.
+  void ReplaceSelection(std::shared_ptr<const void> owner, std::u16string_view units,
+                        EditKind kind);
   // Erases [from, to); the caret ends at from.
   void Erase(Position from, Position to, EditKind kind);
-  // Makes the text exactly text, changing only what differs (an equal text
-  // changes nothing); without history, text's storage is taken as it is.
+  // Makes the text exactly text, taking its storage; an equal text changes
+  // nothing. With history, undo gives back only what differed, and the
+  // selection keeps its place in the text around the change; without, the
+  // caret goes to the start.
   void SetText(std::u16string&& text);
 
   // Whether edits are recorded for undo; a read-only box keeps none.

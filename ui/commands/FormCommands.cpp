@@ -10,7 +10,7 @@
 namespace corvuna {
 
 void FormCommands::btnEncodeClick() {
-  const std::u16string input = controls_.InputText();
+  const std::u16string_view input = controls_.InputText();
   if (input.empty()) return;
   if (controls_.IsStringSelected()) {
     controls_.ReplaceOutputText(FormEncode(input));
@@ -23,9 +23,11 @@ void FormCommands::EncodeAsUrl(std::u16string_view input) {
   // Exact comparison of the first seven code units: "HTTP://" or a leading
   // blank gets a prefix of its own.
   if (input.substr(0, kUrlPrefix.size()) != kUrlPrefix) {
-    std::u16string prefixed(kUrlPrefix);
+    std::u16string prefixed;
+    prefixed.reserve(kUrlPrefix.size() + input.size());
+    prefixed += kUrlPrefix;
     prefixed += input;
-    controls_.ReplaceInputText(prefixed);
+    controls_.ReplaceInputText(std::move(prefixed));
   }
   try {
     controls_.ReplaceOutputText(URIEncode(controls_.InputText()));
@@ -37,7 +39,7 @@ void FormCommands::EncodeAsUrl(std::u16string_view input) {
 }
 
 void FormCommands::btnDecodeClick() {
-  const std::u16string input = controls_.InputText();
+  const std::u16string_view input = controls_.InputText();
   if (input.empty()) return;
   controls_.ReplaceOutputText(URIDecode(input));
 }

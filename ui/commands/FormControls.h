@@ -11,13 +11,15 @@ class FormControls {
  public:
   virtual ~FormControls() = default;
 
-  // The whole input, lines joined with CR LF.
-  virtual std::u16string InputText() const = 0;
-  virtual void ReplaceInputText(std::u16string_view text) = 0;
+  // The whole input, exactly as the box holds it; valid until the input
+  // changes. A view, so that a large input is not copied to be read.
+  virtual std::u16string_view InputText() = 0;
+  // The box takes the text's storage where it can.
+  virtual void ReplaceInputText(std::u16string text) = 0;
   virtual void ClearInput() = 0;
   // Used on an empty input only: it then holds exactly the line, caret after it.
   virtual void AddInputLine(std::u16string_view line) = 0;
-  virtual void ReplaceOutputText(std::u16string_view text) = 0;
+  virtual void ReplaceOutputText(std::u16string text) = 0;
 
   virtual bool IsStringSelected() const = 0;
   virtual bool IsUrlSelected() const = 0;

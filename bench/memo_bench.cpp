@@ -1,0 +1,333 @@
+// The text boxes at scale: our TMemo in the real window beside Qt's
+// QPlainTextEdit, on the same texts, each case in a fresh process so that
+// its peak memory is its own. Times are from the action until the box has
+// painted the result (on Qt's offscreen platform).
+//   memo_bench [--sizes 1,10,100] [--plain-limit 10]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Corpora.h"
+#include "codec/UURIEncode.h"
+#include "codec/Utf8.h"
+#include "platform/QtText.h"
+#include "platform/TApplication.h"
+#include "platform/TMemo.h"
+#include "ui/Unit1.h"
+
+namespace corvuna::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long PeakKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      status >> value;
+      return value;
+    }
+    status.ignore(1 << 20, '\n');
+  }
+  return 0;
+}
+
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      status >> value;
+      return value;
+    }
+    status.ignore(1 << 20, '\n');
+  }
+  return 0;
+}
+
+// Prose with accented Latin, CJK and emoji, as UTF-16: one line, or a line
+// break (CR LF) at the first space after every 80 characters.
+std::u16string Input(std::size_t megabytes, bool lines) {
+  std::u16string text = Utf8ToUtf16(Multilingual(megabytes << 20));
+  if (!lines) return text;
+  std::u16string broken;
+  broken.reserve(text.size() + text.size() / 40);
+  std::size_t column = 0;
+  for (const char16_t unit : text) {
+    if (unit == u' ' && column >= 80) {
+      broken += u"\r\n";
+      column = 0;
+    } else {
+      broken += unit;
+      ++column;
+    }
+  }
+  return broken;
+}
+
+struct Results {
+  std::vector<std::pair<std::string, double>> times;
+  void Add(const std::string& what, double ms) {
+    times.emplace_back(what, ms);
+    std::printf("%s=%.1f\n", what.c_str(), ms);
+    std::fflush(stdout);
+  }
+};
+
+template <typename Action>
+double Time(Action&& action) {
+  const auto start = Clock::now();
+  action();
+  return MillisecondsSince(start);
+}
+
+// Our box, in the real window.
+void RunMemo(std::size_t megabytes, bool lines) {
+  Results results;
+  TForm1 form;
+  form.Create();
+  form.show();
+  QApplication::setActiveWindow(&form);
+  QTest::qWaitForWindowExposed(&form);
+  TMemo* input = form.Memo1;
+  TMemo* output = form.Memo2;
+  const auto paint = [](TMemo* memo) { memo->viewport()->repaint(); };
+
+  std::u16string text = Input(megabytes, lines);
+  const double chars = static_cast<double>(text.size());
+  const long before = ResidentKiB();
+  std::u16string copy = text;
+  results.Add("set", Time([&] { input->SetText(std::move(copy)); }));
+  results.Add("first paint", Time([&] { paint(input); }));
+  std::printf("bytes/char over the text=%.2f\n",
+              (static_cast<double>(ResidentKiB() - before) * 1024 - 2 * chars) / chars);
+  input->setFocus();
+  results.Add("scroll to end", Time([&] {
+                QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
+                paint(input);
+              }));
+  const auto keystroke = [&](const char* where, TMemo::Position at) {
+    input->Select(at, at);
+    input->EnsureVisible(at);
+    paint(input);
+    results.Add(std::string("key at ") + where, Time([&] {
+                  QTest::keyClick(input, Qt::Key_X);
+                  paint(input);
+                }));
+  };
+  keystroke("start", 0);
+  keystroke("middle", input->Length() / 2);
+  keystroke("end", input->Length());
+  results.Add("select all+copy", Time([&] {
+                QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+              }));
+  input->Clear();
+  QGuiApplication::clipboard()->setText(ToQString(text));
+  results.Add("paste", Time([&] {
+                QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+                paint(input);
+              }));
+  results.Add("encode", Time([&] {
+                QTest::mouseClick(form.btnEncode, Qt::LeftButton);
+                paint(output);
+              }));
+  input->SetText(std::u16string(output->Contents()));
+  paint(input);
+  results.Add("decode", Time([&] {
+                QTest::mouseClick(form.btnDecode, Qt::LeftButton);
+                paint(output);
+              }));
+  std::printf("peak MiB=%.0f\n", static_cast<double>(PeakKiB()) / 1024);
+}
+
+// Qt's own box, the same size, with the window's commands done by hand.
+void RunPlain(std::size_t megabytes, bool lines) {
+  Results results;
+  QWidget window;
+  window.resize(440, 197);
+  auto* input = new QPlainTextEdit(&window);
+  auto* output = new QPlainTextEdit(&window);
+  input->setGeometry(8, 72, 337, 57);
+  output->setGeometry(8, 136, 337, 57);
+  for (QPlainTextEdit* box : {input, output}) box->setLineWrapMode(QPlainTextEdit::NoWrap);
+  output->setReadOnly(true);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  QTest::qWaitForWindowExposed(&window);
+  const auto paint = [](QPlainTextEdit* box) { box->viewport()->repaint(); };
+
+  const QString text = ToQString(Input(megabytes, lines));
+  const double chars = static_cast<double>(text.size());
+  const long before = ResidentKiB();
+  results.Add("set", Time([&] { input->setPlainText(text); }));
+  results.Add("first paint", Time([&] { paint(input); }));
+  std::printf("bytes/char over the text=%.2f\n",
+              (static_cast<double>(ResidentKiB() - before) * 1024 - 2 * chars) / chars);
+  input->setFocus();
+  results.Add("scroll to end", Time([&] {
+                QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
+                paint(input);
+              }));
+  const auto keystroke = [&](const char* where, int at) {
+    QTextCursor cursor = input->textCursor();
+    cursor.setPosition(at);
+    input->setTextCursor(cursor);
+    paint(input);
+    results.Add(std::string("key at ") + where, Time([&] {
+                  QTest::keyClick(input, Qt::Key_X);
+                  paint(input);
+                }));
+  };
+  keystroke("start", 0);
+  keystroke("middle", input->document()->characterCount() / 2);
+  keystroke("end", input->document()->characterCount() - 1);
+  results.Add("select all+copy", Time([&] {
+                QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+              }));
+  input->clear();
+  QGuiApplication::clipboard()->setText(text);
+  results.Add("paste", Time([&] {
+                QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+                paint(input);
+              }));
+  results.Add("encode", Time([&] {
+                const std::u16string plain = ToU16String(input->toPlainText());
+                output->setPlainText(ToQString(FormEncode(plain)));
+                paint(output);
+              }));
+  input->setPlainText(output->toPlainText());
+  paint(input);
+  results.Add("decode", Time([&] {
+                output->setPlainText(ToQString(URIDecode(ToU16String(input->toPlainText()))));
+                paint(output);
+              }));
+  std::printf("peak MiB=%.0f\n", static_cast<double>(PeakKiB()) / 1024);
+}
+
+// Runs one case in a child process and gathers what it printed.
+std::map<std::string, std::string> RunChild(const char* self, const std::string& box,
+                                            std::size_t megabytes, bool lines) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipe_ends[1], STDOUT_FILENO);
+    close(pipe_ends[0]);
+    const std::string size = std::to_string(megabytes);
+    execl(self, self, "--child", box.c_str(), size.c_str(), lines ? "lines" : "line", nullptr);
+    _exit(127);
+  }
+  close(pipe_ends[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::map<std::string, std::string> values;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    const std::size_t end = out.find('\n', start);
+    const std::string row = out.substr(start, end - start);
+    const std::size_t equals = row.find('=');
+    if (equals != std::string::npos) values[row.substr(0, equals)] = row.substr(equals + 1);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) values["failed"] = "yes";
+  return values;
+}
+
+int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t plain_limit) {
+  const std::vector<std::string> rows = {
+      "set",           "first paint", "scroll to end",   "key at start",
+      "key at middle", "key at end",  "select all+copy", "paste",
+      "encode",        "decode",      "peak MiB",        "bytes/char over the text"};
+  for (const bool lines : {false, true}) {
+    for (const std::size_t megabytes : sizes) {
+      const auto memo = RunChild(self, "tmemo", megabytes, lines);
+      std::map<std::string, std::string> plain;
+      if (megabytes <= plain_limit) plain = RunChild(self, "plain", megabytes, lines);
+      std::printf("\n%zu MB, %s\n", megabytes, lines ? "80-character lines" : "one line");
+      std::printf("| step | TMemo | QPlainTextEdit |\n|---|---:|---:|\n");
+      for (const std::string& row : rows) {
+        const auto get = [&row](const std::map<std::string, std::string>& values,
+                                bool ran) -> std::string {
+          if (!ran) return "not run";
+          if (const auto found = values.find(row); found != values.end()) return found->second;
+          return values.count("failed") ? "failed" : "-";
+        };
+        const bool is_time = row != "peak MiB" && row != "bytes/char over the text";
+        std::printf("| %s%s | %s | %s |\n", row.c_str(), is_time ? " (ms)" : "",
+                    get(memo, true).c_str(), get(plain, megabytes <= plain_limit).c_str());
+      }
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
+
+std::vector<std::size_t> Sizes(const char* list) {
+  std::vector<std::size_t> sizes;
+  for (const char* p = list; *p != '\0';) {
+    char* end = nullptr;
+    sizes.push_back(std::strtoul(p, &end, 10));
+    p = *end == ',' ? end + 1 : end;
+  }
+  return sizes;
+}
+
+}  // namespace
+}  // namespace corvuna::bench
+
+int main(int argc, char** argv) {
+  using namespace corvuna::bench;
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (argc == 5 && std::string(argv[1]) == "--child") {
+    corvuna::TApplication application;
+    application.Initialize();
+    const std::size_t megabytes = std::strtoul(argv[3], nullptr, 10);
+    const bool lines = std::string(argv[4]) == "lines";
+    if (std::string(argv[2]) == "tmemo") {
+      RunMemo(megabytes, lines);
+    } else {
+      RunPlain(megabytes, lines);
+    }
+    std::fflush(stdout);
+    std::_Exit(0);  // the heap of a 100 MB case is not worth freeing piece by piece
+  }
+  std::vector<std::size_t> sizes = {1, 10, 100};
+  std::size_t plain_limit = 10;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::string(argv[i]) == "--sizes") sizes = Sizes(argv[i + 1]);
+    if (std::string(argv[i]) == "--plain-limit")
+      plain_limit = std::strtoul(argv[i + 1], nullptr, 10);
+  }
+  return Parent(argv[0], sizes, plain_limit);
+}
