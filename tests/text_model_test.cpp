@@ -8,6 +8,7 @@
 
 #include "platform/text/Partitioning.h"
 #include "platform/text/TextDocument.h"
+#include "platform/text/TextGeometry.h"
 
 namespace corvuna::text {
 namespace {
@@ -272,6 +273,93 @@ TEST(TextDocument, GathersPiecesForAContiguousView) {
   document.ReplaceSelection(std::u16string_view(u"XYZ"), EditKind::kTyping);
   EXPECT_EQ(document.Contiguous(), u"abcXYZdef");
   EXPECT_EQ(document.LineEnd(0), 9);
+}
+
+}  // namespace
+}  // namespace corvuna::text
+
+namespace corvuna::text {
+namespace {
+
+// Widths by a simple rule: ASCII letters 64, other BMP characters 128,
+// characters beyond it 200, line breaks nothing.
+std::int32_t FakeAdvance(char32_t c) {
+  if (c == u'\r' || c == u'\n') return 0;
+  if (c >= 0x10000) return 200;
+  return c < 0x80 ? 64 : 128;
+}
+
+Width BruteWidth(std::u16string_view text) {
+  Width width = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
+                      text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    width += pair ? 200 : FakeAdvance(text[i]);
+    i += pair ? 1 : 0;
+  }
+  return width;
+}
+
+class TextGeometryTest : public testing::Test {
+ protected:
+  void SetUp() override { advances.Reset(FakeAdvance); }
+
+  AdvanceTable advances;
+  TextGeometry geometry{advances};
+};
+
+TEST_F(TextGeometryTest, WidthsAndPositionsMatchAPlainCount) {
+  std::mt19937 random(11);
+  const std::u16string_view alphabet[] = {u"a", u"b", u"\u00E9", u"\u4E2D", u"\U0001F600"};
+  for (int round = 0; round < 6; ++round) {
+    // Long runs, so that the sums every few hundred units are used, made
+    // of pieces, so that runs cross them.
+    TextDocument document;
+    std::u16string expected;
+    for (int edit = 0; edit < 8; ++edit) {
+      std::u16string written;
+      for (auto k = 200 + random() % 3000; k > 0; --k) written += alphabet[random() % 5];
+      const auto at = static_cast<Position>(random() % (expected.size() + 1));
+      // Never between the halves of a pair.
+      const bool inside_pair = at > 0 && at < static_cast<Position>(expected.size()) &&
+                               expected[static_cast<std::size_t>(at)] >= 0xDC00 &&
+                               expected[static_cast<std::size_t>(at)] <= 0xDFFF;
+      const Position where = inside_pair ? at - 1 : at;
+      document.Select(where, where);
+      document.ReplaceSelection(std::u16string(written), EditKind::kOther);
+      expected.insert(static_cast<std::size_t>(where), written);
+    }
+    for (int probe = 0; probe < 50; ++probe) {
+      auto from = random() % expected.size();
+      auto to = from + random() % (expected.size() - from);
+      if (expected[from] >= 0xDC00 && expected[from] <= 0xDFFF) --from;
+      if (to < expected.size() && expected[to] >= 0xDC00 && expected[to] <= 0xDFFF) --to;
+      const std::u16string_view range = std::u16string_view(expected).substr(from, to - from);
+      const Width width = geometry.WidthOf(document.Units(), static_cast<Position>(from),
+                                           static_cast<Position>(to));
+      ASSERT_EQ(width, BruteWidth(range)) << from << ".." << to;
+      // The position at a width is the last one whose width fits in it.
+      const Width x = static_cast<Width>(random() % static_cast<std::uint64_t>(width + 1));
+      const Position found = geometry.PositionAt(document.Units(), static_cast<Position>(from),
+                                                 static_cast<Position>(to), x);
+      const std::size_t at = static_cast<std::size_t>(found) - from;
+      ASSERT_LE(BruteWidth(range.substr(0, at)), x);
+      if (at < range.size()) {
+        const std::size_t next = at + (range[at] >= 0xD800 && range[at] <= 0xDBFF ? 2 : 1);
+        ASSERT_GT(BruteWidth(range.substr(0, next)), x);
+      }
+    }
+    EXPECT_EQ(geometry.WidestLine(document.Units()), BruteWidth(expected));
+  }
+}
+
+TEST_F(TextGeometryTest, TheWidestLineIsMeasuredBetweenBreaks) {
+  TextDocument document;
+  document.SetText(std::u16string(u"ab\r\n\u00E9\u00E9\u00E9\rabcd\n\U0001F600"));
+  EXPECT_EQ(geometry.WidestLine(document.Units()), 3 * 128);
+  document.SetText(std::u16string(5000, u'a') + u"\n" + std::u16string(7000, u'b'));
+  EXPECT_EQ(geometry.WidestLine(document.Units()), 7000 * 64);
+  EXPECT_EQ(geometry.WidthOf(document.Units(), 5001, 12001), 7000 * 64);
 }
 
 }  // namespace

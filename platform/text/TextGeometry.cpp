@@ -176,11 +176,13 @@ Position TextGeometry::PositionAt(const PieceTable& text, Position from, Positio
           return true;
         }
         // Narrow down to a block by the sums, then walk its units.
+        const char16_t* units = piece.buffer->data + piece.offset;
         std::size_t low = start;
         if (count > 2 * kStride) {
           std::size_t high = start + count;
           while (high - low > kStride) {
-            const std::size_t middle = low + (high - low) / 2;
+            std::size_t middle = low + (high - low) / 2;
+            if (IsLow(units[middle]) && IsHigh(units[middle - 1])) ++middle;  // not inside a pair
             if (before + WidthIn(piece, start, middle) <= x) {
               low = middle;
             } else {
@@ -189,7 +191,6 @@ Position TextGeometry::PositionAt(const PieceTable& text, Position from, Positio
           }
         }
         Width reached = before + WidthIn(piece, start, low);
-        const char16_t* units = piece.buffer->data + piece.offset;
         std::size_t i = low;
         while (i < start + count) {
           const std::size_t next =
