@@ -123,6 +123,51 @@ replace_input "%41"
 click_decode
 expect_eq "window usable after the error" "$(box_text click_output)" "A"
 
+# The primary selection: what is selected goes to it, and a middle click
+# pastes it where it is clicked.
+replace_input "alpha beta"
+xdotool key --clearmodifiers Home shift+End
+sleep 0.2
+expect_eq "selecting sets the primary selection" "$(xclip -o -selection primary)" "alpha beta"
+printf 'pasted' | xclip -selection primary
+xdotool mousemove --window "$window" 300 80 click 2
+sleep 0.3
+expect_eq "middle click pastes the primary selection" "$(box_text click_input)" "alpha betapasted"
+
+# 30 MB pasted through the real clipboard, line breaks and all, encoded as
+# a string, and the whole result read back through the clipboard.
+python3 - "$work/big.txt" <<'PYTHON'
+import random, sys
+random.seed(7)
+words = ["caf\u00e9", "na\u00efve", "\u6771\u4eac", "\u65e5\u672c\u8a9e", "\U0001F600", "hello",
+         "world", "a+b", "50%", "x=1&y=2", "\u00c5ngstr\u00f6m", "\u03b1\u03b2\u03b3"]
+parts, size = [], 0
+while size < 30 * 1024 * 1024:
+    word = random.choice(words) + random.choice("   \n\t,")
+    parts.append(word)
+    size += len(word.encode())
+open(sys.argv[1], "w", encoding="utf-8", newline="").write("".join(parts))
+PYTHON
+python3 -c 'import sys, urllib.parse; sys.stdout.write(urllib.parse.quote_plus(open(sys.argv[1], "rb").read(), safe=""))' \
+  "$work/big.txt" >"$work/big.expected"
+click_string
+click_input
+xdotool key --clearmodifiers ctrl+a BackSpace
+xclip -selection clipboard -i "$work/big.txt"
+xdotool key --clearmodifiers ctrl+v
+sleep 1
+click_encode
+click_output
+xdotool key --clearmodifiers ctrl+a ctrl+c
+sleep 1
+xclip -o -selection clipboard >"$work/big.encoded"
+cmp -s "$work/big.encoded" "$work/big.expected" ||
+  fail "30 MB: the encoding read back ($(stat -c %s "$work/big.encoded") bytes) is not the expected one ($(stat -c %s "$work/big.expected") bytes)"
+echo "ok: 30 MB pasted, encoded and read back exactly ($(stat -c %s "$work/big.expected") bytes)"
+click_input
+xdotool key --clearmodifiers ctrl+a BackSpace
+click_url
+
 # The header's buttons hand their links to the desktop.
 opened_link() {
   for _ in $(seq 50); do
