@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "failure/Exception.h"
+#include "platform/Accessibility.h"
 #include "platform/DisplayCheck.h"
 #include "platform/MessageDialog.h"
 #include "platform/TForm.h"
@@ -27,10 +28,6 @@ char qt_program_name[] = "";
 char qt_name_option[] = "-name";
 char qt_instance_name[] = "corvuna";
 char* qt_argv[] = {qt_program_name, qt_name_option, qt_instance_name, nullptr};
-
-// The class of the program's windows on X11, which desktops match with the
-// desktop entry's StartupWMClass.
-constexpr char kWindowClass[] = "Corvuna";
 
 std::string ClassName(const std::exception& failure) {
   const char* name = typeid(failure).name();
@@ -72,10 +69,15 @@ void TApplication::Initialize() {
   QGuiApplication::setApplicationDisplayName(QString());
   // X11 takes the windows' class from the name when the first window
   // appears; Run empties the name again once the main window is shown.
-  QCoreApplication::setApplicationName(QString::fromLatin1(kWindowClass));
+  QCoreApplication::setApplicationName(QString::fromLatin1(kProgramName));
   QCoreApplication::setApplicationVersion(QStringLiteral(CORVUNA_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral(CORVUNA_APP_ID));
   QApplication::setWindowIcon(MainIcon());
+  // The framework's default font: the desktop's family, 11 pixels high.
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(11);
+  QGuiApplication::setFont(font);
+  InstallAccessibility();
 }
 
 int TApplication::Run() {

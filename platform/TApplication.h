@@ -12,6 +12,9 @@ class QApplication;
 
 namespace corvuna {
 
+// The program's name, as desktops and screen readers know it.
+inline constexpr char kProgramName[] = "Corvuna";
+
 class TForm;
 
 class TApplication {

@@ -8,6 +8,8 @@
 #include <QUiLoader>
 
 #include "platform/TApplication.h"
+#include "platform/TButton.h"
+#include "platform/TImage.h"
 #include "platform/TMemo.h"
 
 namespace corvuna {
@@ -24,12 +26,20 @@ class LayoutLoader : public QUiLoader {
       root_created_ = true;
       return &form_;
     }
+    QWidget* control = nullptr;
     if (class_name == QLatin1String("TMemo")) {
-      auto* memo = new TMemo(parent);
-      memo->setObjectName(name);
-      return memo;
+      control = new TMemo(parent);
+    } else if (class_name == QLatin1String("TButton")) {
+      control = new TButton(parent);
+    } else if (class_name == QLatin1String("TRadioButton")) {
+      control = new TRadioButton(parent);
+    } else if (class_name == QLatin1String("TImage")) {
+      control = new TImage(parent);
+    } else {
+      return QUiLoader::createWidget(class_name, parent, name);
     }
-    return QUiLoader::createWidget(class_name, parent, name);
+    control->setObjectName(name);
+    return control;
   }
 
  private:

@@ -20,8 +20,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Accessibility.h"
 #include "platform/QtText.h"
-#include "platform/TMemoAccessible.h"
 
 namespace corvuna {
 namespace {
@@ -134,7 +134,7 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
   verticalScrollBar()->setStyle(small);
   document_.OnChange([this](const text::TextChange& change) { Changed(change); });
   FontChanged();
-  InstallMemoAccessibility();
+  InstallAccessibility();
 }
 
 TMemo::~TMemo() = default;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "ModalDialog.h"
+#include "platform/TImage.h"
 #include "platform/TMemo.h"
 #include "ui/Unit1.h"
 

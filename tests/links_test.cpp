@@ -78,6 +78,24 @@ TEST_F(InterceptedLinksTest, EmailHandsOverTheMailtoLink) {
   ExpectWindowUntouched();
 }
 
+TEST_F(InterceptedLinksTest, EnterAndSpacePressTheFocusedHeaderButtons) {
+  for (QAbstractButton* button : {form->Button2, form->Button3}) {
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)},
+          std::pair{Qt::Key_Space, Qt::KeyboardModifiers()}}) {
+      button->setFocus();
+      QTest::keyPress(button, key, modifiers);
+      EXPECT_TRUE(button->isDown());  // the pressed look, until the key comes up
+      QTest::keyRelease(button, key, modifiers);
+    }
+  }
+  ASSERT_EQ(recorder.opened.size(), 6);
+  EXPECT_EQ(recorder.opened[0].toString(), "http://www.example.com/");
+  EXPECT_EQ(recorder.opened[5].toString(), "mailto:feedback@example.com?Subject=Corvuna");
+  ExpectWindowUntouched();
+}
+
 TEST_F(LinksTest, WithoutAnOpenerNothingHappens) {
   QTemporaryDir empty;
   const QByteArray path = qgetenv("PATH");

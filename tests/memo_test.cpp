@@ -366,8 +366,9 @@ TEST_F(HugeMemoTest, AScreenReaderReadsAroundTheCaret) {
   EXPECT_EQ(text->characterCount(), kUnits);
   int start = 0;
   int end = 0;
-  EXPECT_EQ(text->textAtOffset(static_cast<int>(kUnits) - 1, QAccessible::CharBoundary, &start, &end),
-            "Z");
+  EXPECT_EQ(
+      text->textAtOffset(static_cast<int>(kUnits) - 1, QAccessible::CharBoundary, &start, &end),
+      "Z");
   EXPECT_EQ(start, kUnits - 1);
   EXPECT_EQ(text->text(7918, 7921), QString::fromUtf16(u"a\u00E9a"));
 }

@@ -7,6 +7,7 @@
 
 #include "platform/MessageDialog.h"
 #include "platform/QtText.h"
+#include "platform/TImage.h"
 #include "platform/TMemo.h"
 #include "platform/TMisc.h"
 #include "ui/Links.h"
@@ -27,7 +28,7 @@ void TForm1::BindControls() {
   Panel1 = FindControl<QWidget>("Panel1");
   Label1 = FindControl<QLabel>("Label1");
   Label2 = FindControl<QLabel>("Label2");
-  Image1 = FindControl<QLabel>("Image1");
+  Image1 = FindControl<TImage>("Image1");
   GroupBox1 = FindControl<QGroupBox>("GroupBox1");
   RadioButton1 = FindControl<QRadioButton>("RadioButton1");
   RadioButton2 = FindControl<QRadioButton>("RadioButton2");

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace corvuna {
 
+class TImage;
 class TMemo;
 
 class TForm1 : public TForm, public FormControls {
@@ -32,7 +33,7 @@ class TForm1 : public TForm, public FormControls {
   QWidget* Panel1 = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
-  QLabel* Image1 = nullptr;
+  TImage* Image1 = nullptr;
   QGroupBox* GroupBox1 = nullptr;
   QRadioButton* RadioButton1 = nullptr;
   QRadioButton* RadioButton2 = nullptr;

@@ -1,10 +1,14 @@
-#include "platform/TMemoAccessible.h"
+#include "platform/Accessibility.h"
 
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <limits>
 
+#include "platform/TApplication.h"
+#include "platform/TForm.h"
 #include "platform/TMemo.h"
 
 namespace corvuna {
@@ -162,19 +166,32 @@ class MemoAccessible : public QAccessibleWidget,
   }
 };
 
-QAccessibleInterface* MemoInterface(const QString& class_name, QObject* object) {
-  if (class_name == QLatin1String("corvuna::TMemo") && object != nullptr &&
-      object->isWidgetType()) {
+class NamedApplication : public QAccessibleApplication {
+ public:
+  QString text(QAccessible::Text text) const override {
+    if (text == QAccessible::Name) return QString::fromLatin1(kProgramName);
+    return QAccessibleApplication::text(text);
+  }
+};
+
+// Qt asks with each class name of object, the most derived first.
+QAccessibleInterface* Interface(const QString& class_name, QObject* object) {
+  if (object == nullptr) return nullptr;
+  if (object == QCoreApplication::instance()) return new NamedApplication;
+  if (class_name == QLatin1String("corvuna::TMemo")) {
     return new MemoAccessible(static_cast<QWidget*>(object));
+  }
+  if (auto* form = qobject_cast<TForm*>(object); form != nullptr && form->isWindow()) {
+    return new QAccessibleWidget(form, QAccessible::Window);  // named by its title
   }
   return nullptr;
 }
 
 }  // namespace
 
-void InstallMemoAccessibility() {
+void InstallAccessibility() {
   static const bool installed = [] {
-    QAccessible::installFactory(MemoInterface);
+    QAccessible::installFactory(Interface);
     return true;
   }();
   static_cast<void>(installed);
