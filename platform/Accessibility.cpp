@@ -3,6 +3,7 @@
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <limits>
@@ -111,10 +112,14 @@ class MemoAccessible : public QAccessibleWidget,
     Memo()->EnsureVisible(end);
     Memo()->EnsureVisible(start);
   }
+  // The whole text has one font, the box's own.
   QString attributes(int, int* start, int* end) const override {
     *start = 0;
     *end = characterCount();
-    return {};
+    const QFont font = Memo()->font();
+    const qreal points =
+        font.pixelSize() > 0 ? font.pixelSize() * 72.0 / Memo()->logicalDpiY() : font.pointSizeF();
+    return QStringLiteral("font-family:\"%1\";font-size:%2pt;").arg(font.family()).arg(points);
   }
 
   // Editing, for an editable box.
@@ -183,6 +188,10 @@ QAccessibleInterface* Interface(const QString& class_name, QObject* object) {
   }
   if (auto* form = qobject_cast<TForm*>(object); form != nullptr && form->isWindow()) {
     return new QAccessibleWidget(form, QAccessible::Window);  // named by its title
+  }
+  // A plain frame of the layout is a panel that holds controls, not a window.
+  if (object->metaObject() == &QFrame::staticMetaObject) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Pane);
   }
   return nullptr;
 }

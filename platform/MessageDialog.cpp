@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/TApplication.h"
+
 namespace corvuna {
 
 TMessageDialog::TMessageDialog(const QString& text)
@@ -15,6 +17,7 @@ TMessageDialog::TMessageDialog(const QString& text)
       text_(new QLabel(text, this)),
       ok_(new QPushButton(QStringLiteral("OK"), this)) {
   setWindowTitle(QString());
+  setFont(DefaultFont());
   setWindowModality(Qt::ApplicationModal);
 
   text_->setTextFormat(Qt::PlainText);

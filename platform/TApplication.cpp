@@ -73,10 +73,6 @@ void TApplication::Initialize() {
   QCoreApplication::setApplicationVersion(QStringLiteral(CORVUNA_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral(CORVUNA_APP_ID));
   QApplication::setWindowIcon(MainIcon());
-  // The framework's default font: the desktop's family, 11 pixels high.
-  QFont font = QGuiApplication::font();
-  font.setPixelSize(11);
-  QGuiApplication::setFont(font);
   InstallAccessibility();
 }
 
@@ -106,6 +102,12 @@ void TApplication::HandleException(std::exception_ptr failure) {
 
 void TApplication::ShowException(const std::exception& failure) {
   ShowMessage(ErrorDisplayText(QString::fromStdString(ExceptionMessage(failure))));
+}
+
+QFont DefaultFont() {
+  QFont size_only;
+  size_only.setPixelSize(11);
+  return size_only;
 }
 
 QString ErrorDisplayText(const QString& message) {

@@ -2,6 +2,7 @@
 // loop, and shows every failure that no command handles itself.
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -14,6 +15,11 @@ namespace corvuna {
 
 // The program's name, as desktops and screen readers know it.
 inline constexpr char kProgramName[] = "Corvuna";
+
+// The framework's default font: the desktop's family, at this size whatever
+// size the desktop asks for. Set on each window, so that a desktop theme
+// that sets the application's font later changes the family only.
+QFont DefaultFont();
 
 class TForm;
 

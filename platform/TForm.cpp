@@ -82,6 +82,7 @@ QString TForm::LayoutName() const {
 }
 
 void TForm::Create() {
+  setFont(DefaultFont());
   LoadLayout();
   BindControls();
   BindEvents();

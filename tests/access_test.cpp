@@ -128,6 +128,7 @@ TEST_F(AccessTest, EveryControlHasANameAndARoleAScreenReaderSpeaks) {
       {form->RadioButton1, QAccessible::RadioButton, "String"},
       {form->RadioButton2, QAccessible::RadioButton, "URL"},
       {form->Image1, QAccessible::Graphic, "Quenmark"},
+      {form->Panel1, QAccessible::Pane, "Header"},
       {form->Label1, QAccessible::StaticText, "Corvuna"},
       {form->Label2, QAccessible::StaticText, "by Tavrin"},
   };

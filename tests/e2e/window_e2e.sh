@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Drives the built program in a real X server, as a person would: finds the
-# window by its title, types, clicks the buttons, reads the boxes back through
-# the clipboard, meets the error dialog, and closes the window.
-#   window_e2e.sh PROGRAM [SCREENSHOT.png]
+# window by its title, types, presses the buttons by mouse and by keys, reads
+# the boxes back through the clipboard, meets the error dialog, asks the
+# accessibility bus what a screen reader is told, and closes the window. Then
+# starts it again on a screen scaled twice.
+#   window_e2e.sh PROGRAM [SCREENSHOT_DIR]
+# With SCREENSHOT_DIR it saves corvuna.png, corvuna-2x.png and, where qt6ct
+# and ImageMagick are installed, corvuna-dark.png (the dark desktop palette)
+# there; docs/ holds them.
 set -euo pipefail
 program=$1
-screenshot=${2:-}
+shots=${2:-}
 
 work=$(mktemp -d)
+pids=()
 cleanup() {
-  kill "${app_pid:-}" "${wm_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
+  kill "${app_pid:-}" "${pids[@]}" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,14 +32,25 @@ expect_eq() {  # what, actual, expected
 
 # A private X server on a free display, with a window manager so that the
 # window can be closed as a person would close it.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox >"$work/wm.log" 2>&1 &
-wm_pid=$!
-sleep 0.5
+start_display() {  # name, Xvfb options...
+  local name=$1
+  shift
+  exec 3>"$work/$name.display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" >"$work/$name.xvfb.log" 2>&1 &
+  pids+=($!)
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$work/$name.display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n1 "$work/$name.display")"
+  openbox >"$work/$name.wm.log" 2>&1 &
+  pids+=($!)
+  sleep 0.5
+}
+start_display main
+
+# A session bus of our own, for the accessibility bus that screen readers use.
+bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>"$work/bus.log")
+export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
+pids+=("${bus##*$'\n'}")
 
 # A stand-in for the desktop's URL opener, first on PATH, records each link.
 mkdir "$work/bin"
@@ -45,8 +62,8 @@ chmod +x "$work/bin/xdg-open"
 
 # Arguments are ignored: were Qt to read these, the window would go offscreen
 # or be mirrored.
-PATH="$work/bin:$PATH" "$program" -platform offscreen -reverse -geometry 100x100+5+5 \
-  >"$work/app.log" 2>&1 &
+PATH="$work/bin:$PATH" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+  "$program" -platform offscreen -reverse -geometry 100x100+5+5 >"$work/app.log" 2>&1 &
 app_pid=$!
 window=$(xdotool search --sync --onlyvisible --name '^Corvuna - Quenmark$' | head -n1)
 expect_eq "window size" "$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')" "440x197"
@@ -71,6 +88,7 @@ click_url() { click 382 179; }
 # The text of a box, as a person would get it: select all, copy, paste elsewhere.
 box_text() {
   "$1"
+  printf '' | xclip -selection clipboard >/dev/null 2>&1  # an empty box copies nothing
   xdotool key --clearmodifiers ctrl+a ctrl+c
   sleep 0.2
   xclip -o -selection clipboard
@@ -85,10 +103,41 @@ replace_input() {
 
 expect_eq "input at start" "$(box_text click_input)" "http://"
 
+# What a screen reader is told: every control named, with its role.
+/usr/bin/python3 "$(dirname "$0")/atspi_tree.py" Corvuna >"$work/atspi" ||
+  fail "the accessibility bus: $(cat "$work/atspi")"
+while IFS= read -r line; do
+  grep -qxF -- "$line" "$work/atspi" || fail "screen reader: no '$line' in $(cat "$work/atspi")"
+done <<'TREE'
+application: Corvuna
+  frame: Corvuna - Quenmark
+    push button: Encode
+    push button: Decode
+    panel: Header
+      push button: Home
+      push button: Email
+      label: Corvuna
+      label: by Tavrin
+      image: Quenmark
+    panel: Type
+      radio button: String
+      radio button: URL
+TREE
+grep -q '^    text: Text to encode or decode (editable) \[size:8.25; ' "$work/atspi" ||
+  fail "screen reader: the input box as an editable text at 11 px: $(cat "$work/atspi")"
+grep -q '^    text: Result (read-only) \[size:8.25; ' "$work/atspi" ||
+  fail "screen reader: the output box as a read-only text at 11 px: $(cat "$work/atspi")"
+echo "ok: what a screen reader is told"
+
+screenshot() {  # file name in the screenshot directory
+  [ -n "$shots" ] && command -v import >/dev/null && import -window "$window" "$shots/$1" &&
+    echo "screenshot: $shots/$1"
+  return 0
+}
+
 replace_input "example"
 click_encode
-[ -n "$screenshot" ] && command -v import >/dev/null &&
-  import -window "$window" "$screenshot" && echo "screenshot: $screenshot"
+screenshot corvuna.png
 expect_eq "URL encode: input" "$(box_text click_input)" "http://example"
 expect_eq "URL encode: output" "$(box_text click_output)" "http%3A%2F%2Fexample"
 click_decode
@@ -168,6 +217,25 @@ click_input
 xdotool key --clearmodifiers ctrl+a BackSpace
 click_url
 
+# The keyboard: Tab to a button and press Enter or Space; Enter and Space
+# select a radio button; a click in the blank part of a radio's box selects it.
+replace_input "k b"
+xdotool key --clearmodifiers Tab Tab Return
+sleep 0.2
+expect_eq "Enter on Encode" "$(box_text click_output)" "http%3A%2F%2Fk%20b"
+click_input
+xdotool key --clearmodifiers Tab Tab Tab space
+sleep 0.2
+expect_eq "Space on Decode" "$(box_text click_output)" "http://k b"
+replace_input "http://"
+xdotool key --clearmodifiers shift+Tab Return  # from the input back to URL, then String
+sleep 0.1
+xdotool key --clearmodifiers shift+Tab Return
+sleep 0.2
+expect_eq "Enter selects String" "$(box_text click_input)" ""
+click 419 178  # URL's box, right of its text
+expect_eq "a click in the blank part selects URL" "$(box_text click_input)" "http://"
+
 # The header's buttons hand their links to the desktop.
 opened_link() {
   for _ in $(seq 50); do
@@ -188,4 +256,30 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=""
 expect_eq "exit code" "$status" "0"
+
+# A screen scaled twice (192 dpi): the window is twice as large in device
+# pixels, laid out alike, with the logo drawn from its vector source.
+start_display scaled -dpi 192
+QT_SCALE_FACTOR=2 "$program" >"$work/scaled.log" 2>&1 &
+app_pid=$!
+window=$(xdotool search --sync --onlyvisible --name '^Corvuna - Quenmark$' | head -n1)
+expect_eq "window size at 2x" "$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')" "880x394"
+sleep 0.3
+screenshot corvuna-2x.png
+kill "$app_pid"
+app_pid=""
+
+# A dark desktop palette, the user's own Qt colour scheme, for the record.
+if [ -n "$shots" ] && [ -f /usr/share/qt6ct/colors/darker.conf ]; then
+  mkdir -p "$work/config/qt6ct"
+  printf '[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\ncustom_palette=true\nstyle=Fusion\n' \
+    >"$work/config/qt6ct/qt6ct.conf"
+  start_display dark
+  XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORMTHEME=qt6ct "$program" >"$work/dark.log" 2>&1 &
+  app_pid=$!
+  window=$(xdotool search --sync --onlyvisible --name '^Corvuna - Quenmark$' | head -n1)
+  replace_input "example"
+  click_encode
+  screenshot corvuna-dark.png
+fi
 echo "end-to-end: all passed"
