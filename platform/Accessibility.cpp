@@ -70,7 +70,8 @@ class MemoAccessible : public QAccessibleWidget,
     Memo()->EnsureVisible(position);
   }
 
-  // Text, read in windows.
+  // Text, read in windows. (The widget's own texts, its name among them, stay.)
+  using QAccessibleWidget::text;
   QString text(int start, int end) const override { return Memo()->TextRange(start, end); }
   int characterCount() const override { return ToOffset(Memo()->Length()); }
 
