@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
@@ -230,6 +231,56 @@ TEST_F(MemoTest, TheMouseSetsTheCaretAndSelects) {
   QApplication::sendEvent(memo->viewport(), &move);
   QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, PointOf(5));
   EXPECT_EQ(memo->SelectedText(), "hello");
+}
+
+TEST_F(MemoTest, DraggingPastTheEdgeScrollsOn) {
+  memo->SetText(std::u16string(3000, u'x'));
+  QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, PointOf(0));
+  const QPoint outside(memo->viewport()->width() + 30, PointOf(0).y());
+  QMouseEvent move(QEvent::MouseMove, outside, memo->viewport()->mapToGlobal(outside), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo->viewport(), &move);
+  const Position first = memo->CaretPosition();
+  QTest::qWait(300);  // the button is held past the edge
+  EXPECT_GT(memo->CaretPosition(), first);
+  EXPECT_GT(memo->HorizontalOffset(), 0);
+  QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, outside);
+  EXPECT_EQ(memo->AnchorPosition(), 0);
+}
+
+TEST_F(MemoTest, TheContextMenuOffersTheEditingCommands) {
+  memo->SetText(std::u16string(u"menu"));
+  QApplication::clipboard()->setText("something to paste");
+  const auto open_menu = [this]() -> QMenu* {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            memo->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(memo->viewport(), &event);
+    return memo->findChild<QMenu*>();
+  };
+  QMenu* menu = open_menu();
+  ASSERT_NE(menu, nullptr);
+  QStringList offered;
+  for (const QAction* action : menu->actions()) {
+    if (!action->isSeparator()) offered << action->text() + (action->isEnabled() ? "" : " (off)");
+  }
+  EXPECT_EQ(offered, QStringList({"&Undo", "&Redo (off)", "Cu&t (off)", "&Copy (off)", "&Paste",
+                                  "Delete (off)", "Select All"}));
+  EXPECT_TRUE(menu->isVisible());
+  menu->actions().last()->trigger();
+  menu->close();
+  QApplication::processEvents();
+  EXPECT_EQ(memo->SelectedText(), "menu");
+
+  memo->SetReadOnly(true);
+  menu = open_menu();
+  ASSERT_NE(menu, nullptr);
+  offered.clear();
+  for (const QAction* action : menu->actions()) {
+    if (!action->isSeparator()) offered << action->text();
+  }
+  EXPECT_EQ(offered, QStringList({"&Copy", "Select All"}));
+  menu->close();
+  QApplication::processEvents();
 }
 
 TEST_F(MemoTest, InputMethodsComposeInPlaceAndCommit) {
