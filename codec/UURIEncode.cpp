@@ -7,7 +7,6 @@
 namespace corvuna {
 namespace {
 
-using kernels::SpaceAs;
 using kernels::TextCounts;
 
 // What a std::u16string can hold.

@@ -1,5 +1,6 @@
 // Every kernel the processor runs gives exactly what the scalar kernel gives:
-// the same counts, encodings and decodings, and a bad escape at the same place.
+// the same counts, encodings and decodings, of text and of bytes, and a bad
+// escape at the same place.
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,7 +12,7 @@ namespace {
 using corvuna::kernels::DecodeResult;
 using corvuna::kernels::DecodeStatus;
 using corvuna::kernels::Kernel;
-using corvuna::kernels::SpaceAs;
+using corvuna::SpaceAs;
 using corvuna::kernels::TextCounts;
 
 struct Results {
@@ -20,6 +21,10 @@ struct Results {
   DecodeStatus decode_status;
   std::size_t decode_read;
   std::u16string decoded;
+  std::string uri_to_bytes, form_to_bytes;
+  DecodeStatus bytes_status, more_bytes_status;
+  std::size_t bytes_read, more_bytes_read;
+  std::string decoded_bytes, more_decoded_bytes;
 
   bool operator==(const Results&) const = default;
 };
@@ -44,11 +49,32 @@ std::u16string EncodeBytes(const Kernel& kernel, std::string_view bytes, SpaceAs
   return out;
 }
 
+std::string EncodeToBytes(const Kernel& kernel, std::string_view bytes, SpaceAs space) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::string out(bytes.size() * 3, '\0');
+  out.resize(static_cast<std::size_t>(
+      kernel.encode_to_bytes(data, bytes.size(), space, out.data()) - out.data()));
+  return out;
+}
+
+DecodeResult DecodeBytes(const Kernel& kernel, std::string_view bytes, bool last, std::string& out) {
+  out.assign(bytes.size(), '\0');
+  const DecodeResult result =
+      kernel.decode_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), last,
+                          reinterpret_cast<unsigned char*>(out.data()));
+  out.resize(result.written);
+  return result;
+}
+
 Results Run(const Kernel& kernel, std::u16string_view text, std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   std::u16string decoded(text.size(), u'\0');
   const DecodeResult result = kernel.decode_text(text.data(), text.size(), decoded.data());
   decoded.resize(result.status == DecodeStatus::kDecoded ? result.written : 0);
+  std::string decoded_bytes;
+  std::string more_decoded_bytes;
+  const DecodeResult last = DecodeBytes(kernel, bytes, true, decoded_bytes);
+  const DecodeResult more = DecodeBytes(kernel, bytes, false, more_decoded_bytes);
   return {EncodeText(kernel, text, SpaceAs::kEscape),
           EncodeText(kernel, text, SpaceAs::kPlus),
           EncodeBytes(kernel, bytes, SpaceAs::kEscape),
@@ -57,7 +83,15 @@ Results Run(const Kernel& kernel, std::u16string_view text, std::string_view byt
           kernel.count_bytes(data, bytes.size(), SpaceAs::kPlus),
           result.status,
           result.read,
-          decoded};
+          decoded,
+          EncodeToBytes(kernel, bytes, SpaceAs::kEscape),
+          EncodeToBytes(kernel, bytes, SpaceAs::kPlus),
+          last.status,
+          more.status,
+          last.read,
+          more.read,
+          decoded_bytes,
+          more_decoded_bytes};
 }
 
 }  // namespace

@@ -30,6 +30,38 @@ std::u16string EncodeBytes(const Kernel& kernel, std::u16string_view text, Space
   return out;
 }
 
+// The bytes to bytes encoding, which must be EncodeBytes's, narrowed.
+std::string EncodeToBytes(const Kernel& kernel, std::string_view bytes, SpaceAs space) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::string out(bytes.size() * 3, '\0');
+  out.resize(static_cast<std::size_t>(
+      kernel.encode_to_bytes(data, bytes.size(), space, out.data()) - out.data()));
+  return out;
+}
+
+struct DecodedBytes {
+  DecodeStatus status;
+  std::size_t read;
+  std::string bytes;
+
+  bool operator==(const DecodedBytes&) const = default;
+};
+
+DecodedBytes DecodeBytes(const Kernel& kernel, std::string_view bytes, bool last) {
+  std::string out(bytes.size(), '\0');
+  const DecodeResult result =
+      kernel.decode_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), last,
+                          reinterpret_cast<unsigned char*>(out.data()));
+  out.resize(result.written);
+  return {result.status, result.read, out};
+}
+
+std::string Narrow(std::u16string_view text) {
+  std::string bytes(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i]);
+  return bytes;
+}
+
 // What a decoding gave: the text, or where the bad escape is.
 struct Decoded {
   DecodeStatus status;
@@ -97,6 +129,14 @@ TEST_P(KernelTest, MatchesTheScalarKernel) {
             << size << " plus " << (space == SpaceAs::kPlus);
         ASSERT_EQ(Length(kernel.count_text(text.data(), size, space), size), expected.size());
         ASSERT_EQ(EncodeBytes(kernel, text, space), EncodeBytes(kScalar, text, space));
+        const std::string bytes = Narrow(text);
+        ASSERT_EQ(EncodeToBytes(kernel, bytes, space), Narrow(EncodeBytes(kScalar, text, space)));
+      }
+      for (const bool last : {false, true}) {
+        const std::string bytes = Narrow(text);
+        ASSERT_EQ(DecodeBytes(kernel, bytes, last), DecodeBytes(kScalar, bytes, last)) << size;
+        const std::string encoded = Narrow(Encode(kScalar, text, SpaceAs::kEscape));
+        ASSERT_EQ(DecodeBytes(kernel, encoded, last), DecodeBytes(kScalar, encoded, last)) << size;
       }
       ASSERT_EQ(Decode(kernel, text), Decode(kScalar, text)) << size;
       // Decoding an encoding goes through every escape path.
@@ -133,6 +173,16 @@ TEST_P(KernelTest, ABadEscapeAnywhereFailsThere) {
       const Decoded decoded = Decode(kernel, text);
       ASSERT_EQ(decoded.status, DecodeStatus::kBadEscape) << "at " << at;
       ASSERT_EQ(decoded.read, at) << "at " << at;
+      // The same for bytes; where the escape is merely cut by the end, a
+      // block that is not the last says so.
+      const std::string bytes = Narrow(text);
+      const DecodedBytes last = DecodeBytes(kernel, bytes, true);
+      ASSERT_EQ(last.status, DecodeStatus::kBadEscape) << "at " << at;
+      ASSERT_EQ(last.read, at) << "at " << at;
+      const bool cut = at + bad.size() == text.size() && (bad == u"%" || bad == u"%4");
+      const DecodedBytes more = DecodeBytes(kernel, bytes, false);
+      ASSERT_EQ(more.status, cut ? DecodeStatus::kCutShort : DecodeStatus::kBadEscape) << at;
+      ASSERT_EQ(more.read, at) << "at " << at;
     }
   }
 }

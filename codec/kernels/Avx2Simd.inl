@@ -66,6 +66,8 @@ struct Avx2Simd {
   }
 
   static ByteVector LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
+  static void StoreBytes(char* out, ByteVector bytes) { x86::StoreBytes(out, bytes); }
+  static std::uint32_t PercentBytes(ByteVector bytes) { return x86::PercentBytes(bytes); }
   static std::uint32_t CopyableBytes(ByteVector bytes) {
     return x86::Bits(x86::UnreservedBytes(bytes));
   }

@@ -30,6 +30,65 @@ inline char16_t* EscapeByteWide(std::uint8_t byte, const ByteEscapes& escapes, c
   return out + EscapedSize(escape);
 }
 
+// A byte's character or escape, as bytes; writes four, so needs room for four.
+inline char* EscapeByteWide(std::uint8_t byte, const ByteEscapes8& escapes, char* out) {
+  const std::uint32_t escape = escapes[byte];
+  std::memcpy(out, &escape, sizeof escape);
+  return out + (escape >> 24);
+}
+
+// The same, writing exactly.
+inline char* EscapeByte(std::uint8_t byte, const ByteEscapes8& escapes, char* out) {
+  const std::uint32_t escape = escapes[byte];
+  out[0] = static_cast<char>(escape);
+  if ((escape >> 24) == 3) {
+    out[1] = static_cast<char>(escape >> 8);
+    out[2] = static_cast<char>(escape >> 16);
+  }
+  return out + (escape >> 24);
+}
+
+// The escape whose "%" is at bytes[i], of size bytes: its byte, or -1 when
+// it is malformed, or -2 when the bytes end before it is whole and what is
+// there may still begin one.
+inline int UnescapeByte(const unsigned char* bytes, std::size_t i, std::size_t size) {
+  const auto digit = [](unsigned char c) { return c < 0x80 ? int{kHexValue[c]} : -1; };
+  const std::size_t left = size - i - 1;
+  const int high = left >= 1 ? digit(bytes[i + 1]) : -2;
+  const int low = left >= 2 ? digit(bytes[i + 2]) : -2;
+  if (high == -1 || low == -1) return -1;
+  if (high == -2 || low == -2) return -2;
+  return high * 16 + low;
+}
+
+// Decodes bytes[i, size) into out, where the decoding's first byte is at
+// start; the steps every kernel's byte decoder ends with.
+inline DecodeResult DecodeBytesFrom(const unsigned char* bytes, std::size_t i, std::size_t size,
+                                    bool last, unsigned char* out, const unsigned char* start) {
+  while (i < size) {
+    const void* percent = std::memchr(bytes + i, '%', size - i);
+    const std::size_t run =
+        (percent != nullptr
+             ? static_cast<std::size_t>(static_cast<const unsigned char*>(percent) - bytes)
+             : size) -
+        i;
+    std::memcpy(out, bytes + i, run);
+    out += run;
+    i += run;
+    while (i < size && bytes[i] == '%') {
+      const int value = UnescapeByte(bytes, i, size);
+      if (value < 0) {
+        const auto status =
+            value == -2 && !last ? DecodeStatus::kCutShort : DecodeStatus::kBadEscape;
+        return {status, i, static_cast<std::size_t>(out - start)};
+      }
+      *out++ = static_cast<unsigned char>(value);
+      i += 3;
+    }
+  }
+  return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(out - start)};
+}
+
 // Escapes the code point at text[i] through its UTF-8 bytes and returns
 // where the next one starts. Writes exactly.
 inline std::size_t EscapeCodePoint(const char16_t* text, std::size_t i, std::size_t size,

@@ -24,14 +24,17 @@ struct TextCounts {
   std::size_t pairs = 0;
 };
 
-enum class DecodeStatus { kDecoded, kBadEscape };
+// kCutShort: the input ends inside an escape that may go on in the next
+// block ("%" or "%4" at the end); only a block that is not the last says so.
+enum class DecodeStatus { kDecoded, kBadEscape, kCutShort };
 
 struct DecodeResult {
   DecodeStatus status = DecodeStatus::kDecoded;
-  // All of the input, or, with kBadEscape, the position of the first "%"
-  // that is not followed by two hex digits.
+  // All of the input; with kBadEscape the position of the first "%" that
+  // is not followed by two hex digits; with kCutShort that of the "%" whose
+  // escape the block cuts short.
   std::size_t read = 0;
-  // What was written (only meaningful when decoded).
+  // What was written; for bytes also when the decoding stopped early.
   std::size_t written = 0;
 };
 
@@ -46,6 +49,13 @@ struct Kernel {
                             char16_t* out);
   // Decodes into room for size units (a decoding is never longer).
   DecodeResult (*decode_text)(const char16_t* text, std::size_t size, char16_t* out);
+  // Bytes to bytes, for streams: the escapes as ASCII into room for three
+  // bytes a byte, returning the end; and the bytes that escapes stand for,
+  // unchecked as UTF-8, into room for size bytes. A block that is not the
+  // last may end inside an escape (kCutShort).
+  char* (*encode_to_bytes)(const unsigned char* bytes, std::size_t size, SpaceAs space, char* out);
+  DecodeResult (*decode_bytes)(const unsigned char* bytes, std::size_t size, bool last,
+                               unsigned char* out);
 };
 
 extern const Kernel kScalar;

@@ -131,6 +131,61 @@ DecodeResult DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
   return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(decoder.Finish() - out)};
 }
 
+char* EncodeToBytes(const unsigned char* bytes, std::size_t size, SpaceAs space, char* out) {
+  const ByteEscapes8& escapes = Escapes8For(space);
+  std::size_t i = 0;
+  // The output has room for three bytes a byte, so for a whole block and
+  // the wide steps' slack after it.
+  while (size - i >= Simd::kBytes + 3) {
+    const typename Simd::ByteVector block = Simd::LoadBytes(bytes + i);
+    // A space written as "+" changes too, though it is not escaped.
+    const std::uint32_t changed = ~Simd::CopyableBytes(block) & Simd::kAllBytes;
+    // Up to the first byte that changes the block goes out as it is.
+    Simd::StoreBytes(out, block);
+    if (changed == 0) {
+      out += Simd::kBytes;
+    } else {
+      const auto first = static_cast<std::size_t>(std::countr_zero(changed));
+      out += first;
+      for (std::size_t k = first; k < Simd::kBytes; ++k) {
+        out = EscapeByteWide(bytes[i + k], escapes, out);
+      }
+    }
+    i += Simd::kBytes;
+  }
+  for (; i < size; ++i) out = EscapeByte(bytes[i], escapes, out);
+  return out;
+}
+
+DecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, bool last,
+                         unsigned char* out) {
+  unsigned char* const start = out;
+  std::size_t i = 0;
+  // The output is never longer than the input, so a block always fits.
+  while (size - i >= Simd::kBytes) {
+    const typename Simd::ByteVector block = Simd::LoadBytes(bytes + i);
+    const std::uint32_t percents = Simd::PercentBytes(block);
+    Simd::StoreBytes(reinterpret_cast<char*>(out), block);
+    if (percents == 0) {
+      out += Simd::kBytes;
+      i += Simd::kBytes;
+      continue;
+    }
+    const auto first = static_cast<std::size_t>(std::countr_zero(percents));
+    out += first;
+    i += first;
+    // The escapes one after another, then back to blocks.
+    do {
+      const int value = UnescapeByte(bytes, i, size);
+      if (value < 0) return DecodeBytesFrom(bytes, i, size, last, out, start);
+      *out++ = static_cast<unsigned char>(value);
+      i += 3;
+    } while (i < size && bytes[i] == '%');
+  }
+  return DecodeBytesFrom(bytes, i, size, last, out, start);
+}
+
 constexpr Kernel MakeKernel(const char* name) {
-  return {name, CountText, EncodeText, CountBytes, EncodeBytes, DecodeText};
+  return {name,        CountText,  EncodeText,    CountBytes,
+          EncodeBytes, DecodeText, EncodeToBytes, DecodeBytes};
 }

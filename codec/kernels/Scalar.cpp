@@ -49,8 +49,22 @@ DecodeResult DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
   return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(decoder.Finish() - out)};
 }
 
+char* EncodeToBytes(const unsigned char* bytes, std::size_t size, SpaceAs space, char* out) {
+  const ByteEscapes8& escapes = Escapes8For(space);
+  std::size_t i = 0;
+  for (; size - i >= 4; ++i) out = EscapeByteWide(bytes[i], escapes, out);
+  for (; i < size; ++i) out = EscapeByte(bytes[i], escapes, out);
+  return out;
+}
+
+DecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, bool last,
+                         unsigned char* out) {
+  return DecodeBytesFrom(bytes, 0, size, last, out, out);
+}
+
 }  // namespace
 
-const Kernel kScalar = {"scalar", CountText, EncodeText, CountBytes, EncodeBytes, DecodeText};
+const Kernel kScalar = {"scalar",    CountText,  EncodeText,    CountBytes,
+                        EncodeBytes, DecodeText, EncodeToBytes, DecodeBytes};
 
 }  // namespace corvuna::kernels

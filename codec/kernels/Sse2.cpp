@@ -65,6 +65,8 @@ struct Simd {
   }
 
   static ByteVector LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
+  static void StoreBytes(char* out, ByteVector bytes) { x86::StoreBytes(out, bytes); }
+  static std::uint32_t PercentBytes(ByteVector bytes) { return x86::PercentBytes(bytes); }
   static std::uint32_t CopyableBytes(ByteVector bytes) { return Bits(x86::UnreservedBytes(bytes)); }
   static std::uint32_t EscapedBytes(ByteVector bytes, SpaceAs space) {
     return x86::EscapedBytes(bytes, space);

@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace corvuna::kernels {
+#include "codec/SpaceAs.h"
 
-// How a space is written: as the escape "%20" (URL encoding) or as "+" (form
-// encoding). The one difference between the two encodings.
-enum class SpaceAs : bool { kEscape, kPlus };
+namespace corvuna::kernels {
 
 // RFC 3986's unreserved characters, one bit per byte value: byte b is bit
 // b % 8 of entry b / 8.
@@ -52,6 +50,28 @@ constexpr const ByteEscapes& EscapesFor(SpaceAs space) {
 
 // The number of characters a byte becomes: 1 or 3.
 constexpr std::size_t EscapedSize(std::uint64_t escape) { return escape >> 48; }
+
+// The same as bytes: up to three characters in the low 24 bits (8 each) and
+// their number in the top 8, for output in bytes rather than UTF-16.
+using ByteEscapes8 = std::array<std::uint32_t, 256>;
+
+constexpr ByteEscapes8 Narrow(const ByteEscapes& escapes) {
+  ByteEscapes8 narrow{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const std::uint64_t escape = escapes[byte];
+    narrow[byte] =
+        static_cast<std::uint32_t>(EscapedSize(escape) << 24 | (escape & 0xFF) |
+                                   ((escape >> 16) & 0xFF) << 8 | ((escape >> 32) & 0xFF) << 16);
+  }
+  return narrow;
+}
+
+inline constexpr ByteEscapes8 kEscapedSpaces8 = Narrow(kEscapedSpaces);
+inline constexpr ByteEscapes8 kPlusSpaces8 = Narrow(kPlusSpaces);
+
+constexpr const ByteEscapes8& Escapes8For(SpaceAs space) {
+  return space == SpaceAs::kPlus ? kPlusSpaces8 : kEscapedSpaces8;
+}
 
 // The value of each ASCII character as a hex digit, or -1.
 inline constexpr std::array<std::int8_t, 128> kHexValue = [] {

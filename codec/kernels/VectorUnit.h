@@ -8,8 +8,9 @@
 // (neither "%" nor a surrogate), and Classify, the kinds that counting needs.
 // EscapeAscii escapes a vector of ASCII units and may write kAsciiSlack units
 // past their escapes. For bytes: kBytes make a ByteVector, LoadBytes loads
-// them, StoreWidened stores them as units, and masks with a bit a byte
-// (kAllBytes for every byte) tell CopyableBytes and EscapedBytes.
+// them, StoreBytes stores them as they are and StoreWidened as units, and
+// masks with a bit a byte (kAllBytes for every byte) tell CopyableBytes,
+// EscapedBytes and PercentBytes.
 #pragma once
 
 #include <concepts>
@@ -30,8 +31,9 @@ struct UnitMasks {
 
 template <typename Simd>
 concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsigned char* bytes,
-                              typename Simd::UnitVector v, typename Simd::ByteVector b,
-                              SpaceAs space, const ByteEscapes& escapes) {
+                              char* bytes_out, typename Simd::UnitVector v,
+                              typename Simd::ByteVector b, SpaceAs space,
+                              const ByteEscapes& escapes) {
   { Simd::kUnits } -> std::convertible_to<std::size_t>;
   { Simd::kAllUnits } -> std::convertible_to<std::uint32_t>;
   { Simd::kBytes } -> std::convertible_to<std::size_t>;
@@ -48,6 +50,8 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   Simd::StoreWidened(out, b);
   { Simd::CopyableBytes(b) } -> std::same_as<std::uint32_t>;
   { Simd::EscapedBytes(b, space) } -> std::same_as<std::uint32_t>;
+  { Simd::PercentBytes(b) } -> std::same_as<std::uint32_t>;
+  Simd::StoreBytes(bytes_out, b);
 };
 
 }  // namespace corvuna::kernels

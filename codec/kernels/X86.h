@@ -47,4 +47,12 @@ inline __m128i LoadBytes(const unsigned char* bytes) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
+inline void StoreBytes(char* out, __m128i bytes) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+}
+
+inline std::uint32_t PercentBytes(__m128i bytes) {
+  return Bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('%')));
+}
+
 }  // namespace corvuna::kernels::x86

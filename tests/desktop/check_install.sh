@@ -16,6 +16,8 @@ fail() {
 expected_files() {  # the files an install lays out below a prefix
   local prefix=$1
   echo "$prefix/bin/corvuna"
+  echo "$prefix/bin/corvuna-cli"
+  echo "$prefix/share/man/man1/corvuna-cli.1.gz"
   echo "$prefix/share/applications/$id.desktop"
   echo "$prefix/share/metainfo/$id.metainfo.xml"
   for size in 16 24 32 48 128; do echo "$prefix/share/icons/hicolor/${size}x$size/apps/$id.png"; done
@@ -33,6 +35,11 @@ for size in 16 24 32 48 128; do
     grep -q "PNG image data, $size x $size" || fail "icon $size is not a $size-pixel PNG"
 done
 echo "ok: icons have their sizes"
+
+gzip -dc "$work/stage/usr/share/man/man1/corvuna-cli.1.gz" >"$work/corvuna-cli.1"
+warnings=$(groff -man -Tutf8 -ww -z "$work/corvuna-cli.1" 2>&1 || true)
+[ -z "$warnings" ] || fail "the manual page: $warnings"
+echo "ok: the manual page formats without a warning"
 
 desktop-file-validate "$work/stage/usr/share/applications/$id.desktop"
 echo "ok: desktop-file-validate"

@@ -86,5 +86,8 @@ if [ "$state" != IsViewable ]; then
   fail "the window \"Corvuna - Quenmark\" did not map"
 fi
 echo "ok: the installed corvuna maps its window \"Corvuna - Quenmark\""
+[ "$(printf 'a b' | corvuna-cli encode --type string)" = "a+b" ] || fail "corvuna-cli does not encode"
+[ -s /usr/share/man/man1/corvuna-cli.1.gz ] || fail "no manual page for corvuna-cli"
+echo "ok: corvuna-cli and its manual page are installed"
 [ ! -s /tmp/corvuna.log ] || { echo "what the program printed:"; sed 's/^/  | /' /tmp/corvuna.log; }
 echo "package check: all passed"

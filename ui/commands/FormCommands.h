@@ -5,11 +5,11 @@
 
 #include <string_view>
 
+#include "codec/UrlType.h"
 #include "ui/commands/FormControls.h"
 
 namespace corvuna {
 
-inline constexpr std::u16string_view kUrlPrefix = u"http://";
 inline constexpr std::u16string_view kUrlFailurePrefix = u"Please ensure a full URL is entered: ";
 inline constexpr std::u16string_view kCaption = u"Corvuna - Quenmark";
 

@@ -1,0 +1,46 @@
+// One input converted as the window's commands convert it, given a block at
+// a time: bytes in, bytes out, in memory that does not grow with the input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "codec/ByteStreams.h"
+
+namespace corvuna::cli {
+
+enum class Operation {
+  kEncodeUrl,     // "URL": "http://" in front unless the input begins with it, then escapes
+  kEncodeString,  // "String": escapes, a space as "+"
+  kDecode,        // escapes back to their bytes
+};
+
+class Converter {
+ public:
+  // Blocks are at most max_block bytes.
+  Converter(Operation operation, std::size_t max_block);
+
+  // What block converts to; valid until the next call. Nothing at a
+  // malformed escape, whose place BadEscapeAt() gives.
+  std::optional<std::string_view> Convert(std::string_view block);
+  // What the end of the input adds; nothing when it ends inside an escape.
+  std::optional<std::string_view> Finish();
+  std::uint64_t BadEscapeAt() const { return decoder_.BadEscapeAt(); }
+
+ private:
+  // Encodes the start held back for the "http://" rule, and then block.
+  std::string_view EncodeWithStart(std::string_view block);
+
+  Operation operation_;
+  std::unique_ptr<char[]> buffer_;
+  ByteDecoder decoder_;
+  // The URL type decides on the input's first seven bytes.
+  std::string start_;
+  bool started_ = false;
+};
+
+}  // namespace corvuna::cli
