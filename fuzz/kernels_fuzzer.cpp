@@ -9,10 +9,10 @@
 
 namespace {
 
+using corvuna::SpaceAs;
 using corvuna::kernels::DecodeResult;
 using corvuna::kernels::DecodeStatus;
 using corvuna::kernels::Kernel;
-using corvuna::SpaceAs;
 using corvuna::kernels::TextCounts;
 
 struct Results {
@@ -57,7 +57,8 @@ std::string EncodeToBytes(const Kernel& kernel, std::string_view bytes, SpaceAs 
   return out;
 }
 
-DecodeResult DecodeBytes(const Kernel& kernel, std::string_view bytes, bool last, std::string& out) {
+DecodeResult DecodeBytes(const Kernel& kernel, std::string_view bytes, bool last,
+                         std::string& out) {
   out.assign(bytes.size(), '\0');
   const DecodeResult result =
       kernel.decode_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), last,
