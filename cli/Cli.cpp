@@ -20,7 +20,7 @@
 namespace corvuna::cli {
 namespace {
 
-constexpr std::size_t kBlock = std::size_t{1} << 20;
+constexpr std::size_t kBlock = std::size_t{1} << 17;  // in and out stay in the cache
 constexpr int kFailed = 1;
 constexpr int kMisused = 2;
 

@@ -68,6 +68,11 @@ struct Avx2Simd {
   static ByteVector LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
   static void StoreBytes(char* out, ByteVector bytes) { x86::StoreBytes(out, bytes); }
   static std::uint32_t PercentBytes(ByteVector bytes) { return x86::PercentBytes(bytes); }
+  static constexpr std::size_t kByteSlack = 1;
+  static char* EscapeBytes(ByteVector bytes, std::uint32_t changed, SpaceAs,
+                           const ByteEscapes8& escapes, char* out) {
+    return x86::EscapeBytesOneByOne(bytes, changed, escapes, out);
+  }
   static std::uint32_t CopyableBytes(ByteVector bytes) {
     return x86::Bits(x86::UnreservedBytes(bytes));
   }

@@ -36,12 +36,10 @@ constexpr std::array<std::uint16_t, 16> kKeptSlots = [] {
 }();
 
 struct Simd : Avx2Simd {
-  // Sixteen ASCII units: each byte gets three slots (the byte or "%", then
-  // the two hex digits), the slots not needed are compressed away, and the
-  // result is widened to units. Writes 48 units whatever the output's length.
-  static constexpr std::size_t kAsciiSlack = 48;
-  static char16_t* EscapeAscii(UnitVector v, SpaceAs space, const ByteEscapes&, char16_t* out) {
-    __m128i bytes = _mm256_cvtepi16_epi8(v);
+  // The escapes of sixteen bytes: each byte gets three slots (the byte or
+  // "%", then the two hex digits), and the slots not needed are compressed
+  // away, into the low bytes of the result; count is set to their number.
+  static __m512i Escaped(__m128i bytes, SpaceAs space, std::size_t& count) {
     __m128i plain = x86::UnreservedBytes(bytes);
     if (space == SpaceAs::kPlus) {
       const __m128i spaces = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
@@ -68,10 +66,28 @@ struct Simd : Avx2Simd {
                                std::uint64_t{kKeptSlots[(escaped >> 4) & 0xF]} << 12 |
                                std::uint64_t{kKeptSlots[(escaped >> 8) & 0xF]} << 24 |
                                std::uint64_t{kKeptSlots[escaped >> 12]} << 36;
-    const __m512i packed = _mm512_maskz_compress_epi8(kept, slots);
+    count = 16 + 2 * static_cast<std::size_t>(std::popcount(escaped));
+    return _mm512_maskz_compress_epi8(kept, slots);
+  }
+
+  // Sixteen ASCII units, widened back to units. Writes 48 units whatever the
+  // output's length.
+  static constexpr std::size_t kAsciiSlack = 48;
+  static char16_t* EscapeAscii(UnitVector v, SpaceAs space, const ByteEscapes&, char16_t* out) {
+    std::size_t count = 0;
+    const __m512i packed = Escaped(_mm256_cvtepi16_epi8(v), space, count);
     _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(packed)));
     Store(out + 32, _mm256_cvtepu8_epi16(_mm512_extracti32x4_epi32(packed, 2)));
-    return out + 16 + 2 * static_cast<std::size_t>(std::popcount(escaped));
+    return out + count;
+  }
+
+  // Sixteen bytes, any of them. Writes 64 bytes whatever the output's length.
+  static constexpr std::size_t kByteSlack = 48;
+  static char* EscapeBytes(ByteVector bytes, std::uint32_t, SpaceAs space, const ByteEscapes8&,
+                           char* out) {
+    std::size_t count = 0;
+    _mm512_storeu_si512(out, Escaped(bytes, space, count));
+    return out + count;
   }
 };
 

@@ -135,21 +135,16 @@ char* EncodeToBytes(const unsigned char* bytes, std::size_t size, SpaceAs space,
   const ByteEscapes8& escapes = Escapes8For(space);
   std::size_t i = 0;
   // The output has room for three bytes a byte, so for a whole block and
-  // the wide steps' slack after it.
-  while (size - i >= Simd::kBytes + 3) {
+  // what EscapeBytes writes past its output.
+  while (size - i >= Simd::kBytes + Simd::kByteSlack) {
     const typename Simd::ByteVector block = Simd::LoadBytes(bytes + i);
     // A space written as "+" changes too, though it is not escaped.
     const std::uint32_t changed = ~Simd::CopyableBytes(block) & Simd::kAllBytes;
-    // Up to the first byte that changes the block goes out as it is.
-    Simd::StoreBytes(out, block);
     if (changed == 0) {
+      Simd::StoreBytes(out, block);
       out += Simd::kBytes;
     } else {
-      const auto first = static_cast<std::size_t>(std::countr_zero(changed));
-      out += first;
-      for (std::size_t k = first; k < Simd::kBytes; ++k) {
-        out = EscapeByteWide(bytes[i + k], escapes, out);
-      }
+      out = Simd::EscapeBytes(block, changed, space, escapes, out);
     }
     i += Simd::kBytes;
   }

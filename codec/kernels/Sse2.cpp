@@ -67,6 +67,11 @@ struct Simd {
   static ByteVector LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
   static void StoreBytes(char* out, ByteVector bytes) { x86::StoreBytes(out, bytes); }
   static std::uint32_t PercentBytes(ByteVector bytes) { return x86::PercentBytes(bytes); }
+  static constexpr std::size_t kByteSlack = 1;
+  static char* EscapeBytes(ByteVector bytes, std::uint32_t changed, SpaceAs,
+                           const ByteEscapes8& escapes, char* out) {
+    return x86::EscapeBytesOneByOne(bytes, changed, escapes, out);
+  }
   static std::uint32_t CopyableBytes(ByteVector bytes) { return Bits(x86::UnreservedBytes(bytes)); }
   static std::uint32_t EscapedBytes(ByteVector bytes, SpaceAs space) {
     return x86::EscapedBytes(bytes, space);

@@ -10,7 +10,8 @@
 // past their escapes. For bytes: kBytes make a ByteVector, LoadBytes loads
 // them, StoreBytes stores them as they are and StoreWidened as units, and
 // masks with a bit a byte (kAllBytes for every byte) tell CopyableBytes,
-// EscapedBytes and PercentBytes.
+// EscapedBytes and PercentBytes; EscapeBytes escapes a block, given the mask
+// of its bytes that change, and may write kByteSlack bytes past its output.
 #pragma once
 
 #include <concepts>
@@ -33,7 +34,8 @@ template <typename Simd>
 concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsigned char* bytes,
                               char* bytes_out, typename Simd::UnitVector v,
                               typename Simd::ByteVector b, SpaceAs space,
-                              const ByteEscapes& escapes) {
+                              const ByteEscapes& escapes, const ByteEscapes8& escapes8,
+                              std::uint32_t mask) {
   { Simd::kUnits } -> std::convertible_to<std::size_t>;
   { Simd::kAllUnits } -> std::convertible_to<std::uint32_t>;
   { Simd::kBytes } -> std::convertible_to<std::size_t>;
@@ -52,6 +54,8 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   { Simd::EscapedBytes(b, space) } -> std::same_as<std::uint32_t>;
   { Simd::PercentBytes(b) } -> std::same_as<std::uint32_t>;
   Simd::StoreBytes(bytes_out, b);
+  { Simd::kByteSlack } -> std::convertible_to<std::size_t>;
+  { Simd::EscapeBytes(b, mask, space, escapes8, bytes_out) } -> std::same_as<char*>;
 };
 
 }  // namespace corvuna::kernels

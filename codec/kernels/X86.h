@@ -3,8 +3,10 @@
 
 #include <emmintrin.h>
 
+#include <bit>
 #include <cstdint>
 
+#include "codec/kernels/Escapes.h"
 #include "codec/kernels/Tables.h"
 
 namespace corvuna::kernels::x86 {
@@ -49,6 +51,20 @@ inline __m128i LoadBytes(const unsigned char* bytes) {
 
 inline void StoreBytes(char* out, __m128i bytes) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+}
+
+// Escapes a block of bytes where changed marks the bytes that change: up to
+// the first of them the block goes out as it is, the rest a table lookup
+// each. Writes one byte past its output.
+inline char* EscapeBytesOneByOne(__m128i block, std::uint32_t changed, const ByteEscapes8& escapes,
+                                 char* out) {
+  alignas(16) unsigned char bytes[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(bytes), block);
+  StoreBytes(out, block);
+  const auto first = static_cast<std::size_t>(std::countr_zero(changed));
+  out += first;
+  for (std::size_t k = first; k < 16; ++k) out = EscapeByteWide(bytes[k], escapes, out);
+  return out;
 }
 
 inline std::uint32_t PercentBytes(__m128i bytes) {

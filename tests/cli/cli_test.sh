@@ -96,11 +96,8 @@ head -c 20000000 /dev/zero >"$work/zeros"
 [ ! -s "$work/err" ] && echo "ok: a closed pipe ends it quietly" || fail "closed pipe: $(cat "$work/err")"
 
 # Constant memory: a 256 MiB input takes no more room than a small one.
-peak_kib() {  # the peak resident size of the command, in KiB
-  /usr/bin/python3 -c '
-import resource, subprocess, sys
-subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
+peak_kib() {  # the peak resident size of the command, in KiB, as GNU time reads it
+  /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null && cat "$work/peak"
 }
 head -c 268435456 /dev/urandom >"$work/big"
 big=$(peak_kib "$cli" encode "$work/big")
