@@ -1,7 +1,7 @@
 # Settings every target of ours shares: the language level, warnings and,
 # in the sanitizer configuration, the sanitizers.
 function(corvuna_target target)
-  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_compile_features(${target} PUBLIC cxx_std_23)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                                            -Wsign-conversion)

@@ -9,6 +9,8 @@ namespace {
 
 using kernels::TextCounts;
 
+[[noreturn]] void ThrowInvalidEscape() { throw EConvertError(std::string(kInvalidEscapeMessage)); }
+
 // What a std::u16string can hold.
 const std::size_t kMaxUnits = std::u16string().max_size();
 
@@ -21,9 +23,16 @@ std::size_t EncodedLength(std::u16string_view text, SpaceAs space) {
   return CheckedLength(length, counts.pairs, TextCounts::kPairWeight, kMaxUnits);
 }
 
+// A new string, written once: the kernels write every unit, so it is not
+// filled with zeros first. (GCC 12's library hands the operation the
+// capacity rather than the length asked for, so the length is kept here.)
 std::u16string Encode(std::u16string_view text, SpaceAs space) {
-  std::u16string encoded(EncodedLength(text, space), u'\0');
-  kernels::Active().encode_text(text.data(), text.size(), space, encoded.data());
+  const std::size_t length = EncodedLength(text, space);
+  std::u16string encoded;
+  encoded.resize_and_overwrite(length, [&](char16_t* out, std::size_t) {
+    kernels::Active().encode_text(text.data(), text.size(), space, out);
+    return length;
+  });
   return encoded;
 }
 
@@ -31,9 +40,13 @@ std::u16string EncodeBytes(std::string_view bytes, SpaceAs space) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const kernels::Kernel& kernel = kernels::Active();
   const std::size_t escaped = kernel.count_bytes(data, bytes.size(), space);
-  std::u16string encoded(
-      CheckedLength(bytes.size(), escaped, TextCounts::kAsciiEscapeWeight, kMaxUnits), u'\0');
-  kernel.encode_bytes(data, bytes.size(), space, encoded.data());
+  const std::size_t length =
+      CheckedLength(bytes.size(), escaped, TextCounts::kAsciiEscapeWeight, kMaxUnits);
+  std::u16string encoded;
+  encoded.resize_and_overwrite(length, [&](char16_t* out, std::size_t) {
+    kernel.encode_bytes(data, bytes.size(), space, out);
+    return length;
+  });
   return encoded;
 }
 
@@ -68,8 +81,13 @@ void FormEncodeInto(std::u16string_view text, char16_t* out) noexcept {
 std::u16string URIDecode(std::u16string_view text) {
   // Decoding never lengthens a text: each unit gives at most one, each
   // escape of three at most one (a four-byte sequence, twelve units, two).
-  std::u16string decoded(text.size(), u'\0');
-  decoded.resize(URIDecodeInto(text, decoded.data()));
+  kernels::DecodeResult result;
+  std::u16string decoded;
+  decoded.resize_and_overwrite(text.size(), [&](char16_t* out, std::size_t) {
+    result = kernels::Active().decode_text(text.data(), text.size(), out);
+    return result.status == kernels::DecodeStatus::kDecoded ? result.written : 0;
+  });
+  if (result.status != kernels::DecodeStatus::kDecoded) ThrowInvalidEscape();
   // Escapes shrink the text to a third; give back what went unused.
   if (decoded.size() < decoded.capacity() / 4 * 3) decoded.shrink_to_fit();
   return decoded;
@@ -77,9 +95,7 @@ std::u16string URIDecode(std::u16string_view text) {
 
 std::size_t URIDecodeInto(std::u16string_view text, char16_t* out) {
   const kernels::DecodeResult result = kernels::Active().decode_text(text.data(), text.size(), out);
-  if (result.status == kernels::DecodeStatus::kBadEscape) {
-    throw EConvertError(std::string(kInvalidEscapeMessage));
-  }
+  if (result.status != kernels::DecodeStatus::kDecoded) ThrowInvalidEscape();
   return result.written;
 }
 

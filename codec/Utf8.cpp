@@ -13,19 +13,25 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     // A pair's two units are already counted once each.
     extra += cp >= 0x10000 ? 2u : std::size_t{cp >= 0x80} + std::size_t{cp >= 0x800};
   }
-  std::string bytes(CheckedLength(text.size(), extra, 1, std::string().max_size()), '\0');
-  std::size_t length = 0;
-  kernels::WriteUtf8(text.data(), 0, text.size(), text.size(),
-                     reinterpret_cast<std::uint8_t*>(bytes.data()), length);
+  std::string bytes;
+  bytes.resize_and_overwrite(CheckedLength(text.size(), extra, 1, std::string().max_size()),
+                             [&](char* out, std::size_t) {
+                               std::size_t length = 0;
+                               kernels::WriteUtf8(text.data(), 0, text.size(), text.size(),
+                                                  reinterpret_cast<std::uint8_t*>(out), length);
+                               return length;
+                             });
   return bytes;
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
   // Every byte gives at most one code unit (four bytes give two).
-  std::u16string text(bytes.size(), u'\0');
-  kernels::Utf8Reader reader(text.data());
-  reader.Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  text.resize(static_cast<std::size_t>(reader.Finish() - text.data()));
+  std::u16string text;
+  text.resize_and_overwrite(bytes.size(), [&](char16_t* out, std::size_t) {
+    kernels::Utf8Reader reader(out);
+    reader.Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return static_cast<std::size_t>(reader.Finish() - out);
+  });
   return text;
 }
 

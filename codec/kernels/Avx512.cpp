@@ -81,6 +81,22 @@ struct Simd : Avx2Simd {
     return out + count;
   }
 
+  // The UTF-8 bytes of a vector's text, sixteen at a time; the last few a
+  // table lookup each. Writes up to 48 units past its output.
+  static char16_t* EscapeUtf8(const std::uint8_t* bytes, std::size_t length, SpaceAs space,
+                              const ByteEscapes& escapes, char16_t* out) {
+    std::size_t k = 0;
+    for (; length - k >= 16; k += 16) {
+      std::size_t count = 0;
+      const __m512i packed = Escaped(x86::LoadBytes(bytes + k), space, count);
+      _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(packed)));
+      Store(out + 32, _mm256_cvtepu8_epi16(_mm512_extracti32x4_epi32(packed, 2)));
+      out += count;
+    }
+    for (; k < length; ++k) out = EscapeByteWide(bytes[k], escapes, out);
+    return out;
+  }
+
   // Sixteen bytes, any of them. Writes 64 bytes whatever the output's length.
   static constexpr std::size_t kByteSlack = 48;
   static char* EscapeBytes(ByteVector bytes, std::uint32_t, SpaceAs space, const ByteEscapes8&,

@@ -69,12 +69,18 @@ char16_t* EncodeText(const char16_t* text, std::size_t size, SpaceAs space, char
       out += run;
       const std::size_t end = i + Simd::kUnits;
       i += run;
-      // then the rest of the block as UTF-8 and a table lookup a byte: three
-      // units of text are left after it, so the wide steps have room.
-      std::uint8_t bytes[3 * Simd::kUnits + 1];
+      // then the rest of the block as UTF-8, whose bytes are escaped: with
+      // room after the block for what EscapeUtf8 writes past its output, in
+      // vectors, or else a table lookup a byte (three units of text are left
+      // after the block, so the wide steps have room).
+      std::uint8_t bytes[4 * Simd::kUnits];
       std::size_t length = 0;
       i = WriteUtf8(text, i, end, size, bytes, length);
-      for (std::size_t k = 0; k < length; ++k) out = EscapeByteWide(bytes[k], escapes, out);
+      if (size - end >= Simd::kAsciiSlack) {
+        out = Simd::EscapeUtf8(bytes, length, space, escapes, out);
+      } else {
+        for (std::size_t k = 0; k < length; ++k) out = EscapeByteWide(bytes[k], escapes, out);
+      }
     }
   }
   while (i < size) i = EscapeCodePoint(text, i, size, escapes, out);
@@ -142,11 +148,16 @@ char* EncodeToBytes(const unsigned char* bytes, std::size_t size, SpaceAs space,
     const std::uint32_t changed = ~Simd::CopyableBytes(block) & Simd::kAllBytes;
     if (changed == 0) {
       Simd::StoreBytes(out, block);
-      out += Simd::kBytes;
+      // Long runs with nothing to escape go in the widest vectors there are.
+      const std::size_t copied =
+          Simd::kBytes + Simd::CopyUnreserved(bytes + i + Simd::kBytes, size - i - Simd::kBytes,
+                                              out + Simd::kBytes);
+      out += copied;
+      i += copied;
     } else {
       out = Simd::EscapeBytes(block, changed, space, escapes, out);
+      i += Simd::kBytes;
     }
-    i += Simd::kBytes;
   }
   for (; i < size; ++i) out = EscapeByte(bytes[i], escapes, out);
   return out;

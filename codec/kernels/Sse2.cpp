@@ -67,7 +67,20 @@ struct Simd {
   static ByteVector LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
   static void StoreBytes(char* out, ByteVector bytes) { x86::StoreBytes(out, bytes); }
   static std::uint32_t PercentBytes(ByteVector bytes) { return x86::PercentBytes(bytes); }
+  static char16_t* EscapeUtf8(const std::uint8_t* bytes, std::size_t length, SpaceAs,
+                              const ByteEscapes& escapes, char16_t* out) {
+    return x86::EscapeUtf8OneByOne(bytes, length, escapes, out);
+  }
   static constexpr std::size_t kByteSlack = 1;
+  static std::size_t CopyUnreserved(const unsigned char* bytes, std::size_t size, char* out) {
+    std::size_t copied = 0;
+    for (; size - copied >= 16; copied += 16) {
+      const __m128i block = x86::LoadBytes(bytes + copied);
+      if (x86::Bits(x86::UnreservedBytes(block)) != 0xFFFF) break;
+      x86::StoreBytes(out + copied, block);
+    }
+    return copied;
+  }
   static char* EscapeBytes(ByteVector bytes, std::uint32_t changed, SpaceAs,
                            const ByteEscapes8& escapes, char* out) {
     return x86::EscapeBytesOneByOne(bytes, changed, escapes, out);

@@ -6,12 +6,15 @@
 // Masks over units carry two bits a unit (so a unit's index is a bit index
 // over two), and kAllUnits marks every unit: Unreserved, Ascii, PlainUnits
 // (neither "%" nor a surrogate), and Classify, the kinds that counting needs.
-// EscapeAscii escapes a vector of ASCII units and may write kAsciiSlack units
-// past their escapes. For bytes: kBytes make a ByteVector, LoadBytes loads
+// EscapeAscii escapes a vector of ASCII units, and EscapeUtf8 the UTF-8 bytes
+// of a vector's text (at most four bytes a unit); both may write kAsciiSlack
+// units past their escapes. For bytes: kBytes make a ByteVector, LoadBytes loads
 // them, StoreBytes stores them as they are and StoreWidened as units, and
 // masks with a bit a byte (kAllBytes for every byte) tell CopyableBytes,
 // EscapedBytes and PercentBytes; EscapeBytes escapes a block, given the mask
-// of its bytes that change, and may write kByteSlack bytes past its output.
+// of its bytes that change, and may write kByteSlack bytes past its output;
+// CopyUnreserved copies whole vectors of unreserved bytes while there are
+// any, and says how many.
 #pragma once
 
 #include <concepts>
@@ -32,10 +35,10 @@ struct UnitMasks {
 
 template <typename Simd>
 concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsigned char* bytes,
-                              char* bytes_out, typename Simd::UnitVector v,
-                              typename Simd::ByteVector b, SpaceAs space,
-                              const ByteEscapes& escapes, const ByteEscapes8& escapes8,
-                              std::uint32_t mask) {
+                              const std::uint8_t* utf8, char* bytes_out,
+                              typename Simd::UnitVector v, typename Simd::ByteVector b,
+                              SpaceAs space, const ByteEscapes& escapes,
+                              const ByteEscapes8& escapes8, std::uint32_t mask) {
   { Simd::kUnits } -> std::convertible_to<std::size_t>;
   { Simd::kAllUnits } -> std::convertible_to<std::uint32_t>;
   { Simd::kBytes } -> std::convertible_to<std::size_t>;
@@ -48,6 +51,7 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   { Simd::PlainUnits(v) } -> std::same_as<std::uint32_t>;
   { Simd::Classify(v, space) } -> std::same_as<UnitMasks>;
   { Simd::EscapeAscii(v, space, escapes, out) } -> std::same_as<char16_t*>;
+  { Simd::EscapeUtf8(utf8, std::size_t{}, space, escapes, out) } -> std::same_as<char16_t*>;
   { Simd::LoadBytes(bytes) } -> std::same_as<typename Simd::ByteVector>;
   Simd::StoreWidened(out, b);
   { Simd::CopyableBytes(b) } -> std::same_as<std::uint32_t>;
@@ -55,6 +59,7 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   { Simd::PercentBytes(b) } -> std::same_as<std::uint32_t>;
   Simd::StoreBytes(bytes_out, b);
   { Simd::kByteSlack } -> std::convertible_to<std::size_t>;
+  { Simd::CopyUnreserved(bytes, std::size_t{}, bytes_out) } -> std::same_as<std::size_t>;
   { Simd::EscapeBytes(b, mask, space, escapes8, bytes_out) } -> std::same_as<char*>;
 };
 

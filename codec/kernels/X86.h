@@ -67,6 +67,13 @@ inline char* EscapeBytesOneByOne(__m128i block, std::uint32_t changed, const Byt
   return out;
 }
 
+// Escapes bytes into units, a table lookup each. Writes three units past its output.
+inline char16_t* EscapeUtf8OneByOne(const std::uint8_t* bytes, std::size_t length,
+                                    const ByteEscapes& escapes, char16_t* out) {
+  for (std::size_t k = 0; k < length; ++k) out = EscapeByteWide(bytes[k], escapes, out);
+  return out;
+}
+
 inline std::uint32_t PercentBytes(__m128i bytes) {
   return Bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('%')));
 }
