@@ -39,7 +39,8 @@ while at < len(data):
     end = min(at + 100000, len(data))
     while decode and end < len(data) and b"%" in data[end - 2:end]:
         end -= 1
-    out.write(subprocess.run(["urlencode"] + sys.argv[1:] + [data[at:end]], capture_output=True).stdout)
+    piece = subprocess.run(["urlencode"] + sys.argv[1:] + [data[at:end]], capture_output=True).stdout
+    out.write(piece[:-1] if piece.endswith(b"\n") else piece)  # it ends each answer with a line break
     at = end
 '''
 
@@ -163,8 +164,6 @@ def main():
                 for peer, command in peers.items():
                     if size != "64M" and peer not in ("corvuna-cli", "cat", fastest.get((op, corpus))):
                         continue  # the slow peers run on 64 MiB only
-                    if peer == "node" and op == "decode" and size != "64M":
-                        continue  # beyond V8's longest string
                     best, peak = min((run(command, source) for _ in range(2 if peer in ("corvuna-cli", "cat") else 1)),
                                      key=lambda r: r[0] if r[0] is not None else float("inf"))
                     if best is not None:
@@ -174,7 +173,10 @@ def main():
                 others = {p: s for p, s in speeds.items() if p not in ("corvuna-cli", "cat")}
                 peer = max(others, key=others.get) if others else None
                 if size == "64M" and peer:
-                    fastest[(op, corpus)] = peer
+                    # The fastest that can take a larger file: a JavaScript string
+                    # of 1 GiB is beyond V8's longest, so node decodes 64 MiB only.
+                    runnable = {p: s for p, s in others.items() if not (p == "node" and op == "decode")}
+                    fastest[(op, corpus)] = max(runnable, key=runnable.get) if runnable else None
                 ours = speeds.get("corvuna-cli", 0)
                 cat = speeds.get("cat", 0)
                 print(f"| {size} | {op} | {corpus} | {ours:.0f} | {cat:.0f} | "
