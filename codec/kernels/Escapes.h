@@ -144,8 +144,6 @@ class PercentDecoder {
         ++i;
       } else if (unit != u'%') {
         i = Literal(text, i, size);
-      } else if (const std::size_t after = EscapeRun(text, i, size); after != i) {
-        i = after;
       } else if (!Escape(text, i, size)) {
         failed_ = true;
         return i;
@@ -159,50 +157,6 @@ class PercentDecoder {
   char16_t* Finish() { return utf8_.Finish(); }
 
  private:
-  // A run of escapes, as text that escapes a non-ASCII character has: their
-  // bytes are gathered, and whole well-formed UTF-8 sequences are written
-  // straight away; the rest goes byte by byte through the UTF-8 reader, so
-  // that a sequence may go on after the run, or end ill-formed. Returns
-  // where the run stopped: at the first unit that is not a good escape.
-  std::size_t EscapeRun(const char16_t* text, std::size_t i, std::size_t size) {
-    constexpr std::size_t kMost = 192;
-    std::uint8_t bytes[kMost];
-    std::size_t count = 0;
-    std::size_t at = i;
-    while (count < kMost && size - at >= 3 && text[at] == u'%') {
-      const char16_t high = text[at + 1];
-      const char16_t low = text[at + 2];
-      if ((high | low) >= 0x80 || (kHexValue[high] | kHexValue[low]) < 0) break;
-      bytes[count++] = static_cast<std::uint8_t>(kHexValue[high] * 16 + kHexValue[low]);
-      at += 3;
-    }
-    if (count < 2) return i;  // a lone escape is handled as one
-    char16_t*& out = Out();
-    std::size_t k = 0;
-    while (k < count && Idle()) {
-      const std::uint8_t lead = bytes[k];
-      const auto continues = [&](std::size_t n) {
-        return k + n < count && (bytes[k + n] & 0xC0) == 0x80;
-      };
-      if (lead < 0x80) {
-        *out++ = lead;
-        k += 1;
-      } else if (lead >= 0xC2 && lead <= 0xDF && continues(1)) {
-        *out++ = static_cast<char16_t>((lead & 0x1F) << 6 | (bytes[k + 1] & 0x3F));
-        k += 2;
-      } else if (lead >= 0xE0 && lead <= 0xEF && continues(1) && continues(2) &&
-                 !(lead == 0xE0 && bytes[k + 1] < 0xA0) && !(lead == 0xED && bytes[k + 1] > 0x9F)) {
-        *out++ = static_cast<char16_t>((lead & 0x0F) << 12 | (bytes[k + 1] & 0x3F) << 6 |
-                                       (bytes[k + 2] & 0x3F));
-        k += 3;
-      } else {
-        break;  // four bytes, a cut sequence or an ill-formed one: the reader's care
-      }
-    }
-    utf8_.Bytes(bytes + k, count - k);
-    return at;
-  }
-
   // The unit at text[i] is not "%": writes it (with its low surrogate, for a
   // pair) and returns where the next unit starts.
   std::size_t Literal(const char16_t* text, std::size_t i, std::size_t size) {
