@@ -102,7 +102,8 @@ peak_kib() {  # the peak resident size of the command, in KiB, as GNU time reads
 head -c 268435456 /dev/urandom >"$work/big"
 big=$(peak_kib "$cli" encode "$work/big")
 small=$(peak_kib "$cli" encode "$work/in")
-[ "$big" -lt 16384 ] && [ "$big" -lt $((small + 8192)) ] &&
+# (Relative to a small run: the sanitizers' build has a larger floor of its own.)
+[ "$big" -lt $((small + 8192)) ] &&
   echo "ok: 256 MiB encode in $big KiB (a 5-byte one: $small KiB)" || fail "peak $big KiB for 256 MiB, $small KiB for 5 bytes"
 # Back to exactly those bytes, after the prefix that the URL type puts in front.
 "$cli" encode "$work/big" | "$cli" decode | cmp -s - <(printf 'http://' | cat - "$work/big") &&
