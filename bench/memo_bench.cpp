@@ -39,12 +39,13 @@ double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-long PeakKiB() {
+// A size from /proc/self/status, in KiB: "VmHWM:" the peak, "VmRSS:" now.
+long StatusKiB(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string key;
   long value = 0;
   while (status >> key) {
-    if (key == "VmHWM:") {
+    if (key == field) {
       status >> value;
       return value;
     }
@@ -53,19 +54,8 @@ long PeakKiB() {
   return 0;
 }
 
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long value = 0;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      status >> value;
-      return value;
-    }
-    status.ignore(1 << 20, '\n');
-  }
-  return 0;
-}
+long PeakKiB() { return StatusKiB("VmHWM:"); }
+long ResidentKiB() { return StatusKiB("VmRSS:"); }
 
 // Prose with accented Latin, CJK and emoji, as UTF-16: one line, or a line
 // break (CR LF) at the first space after every 80 characters.
