@@ -16,7 +16,8 @@ std::vector<const Kernel*> DetectSupported() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2")) kernels.push_back(&kAvx2);
   if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-      __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2")) {
+      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx512vbmi") &&
+      __builtin_cpu_supports("avx512vbmi2")) {
     kernels.push_back(&kAvx512);
   }
 #endif

@@ -43,6 +43,7 @@ TextCounts CountText(const char16_t* text, std::size_t size, SpaceAs space) {
 char16_t* EncodeText(const char16_t* text, std::size_t size, SpaceAs space, char16_t* out) {
   const ByteEscapes& escapes = EscapesFor(space);
   std::size_t i = 0;
+  std::size_t length = 0;  // of a block's UTF-8
   // Every unit gives at least one, so the output has room for a whole
   // vector, and three more units beyond a block's end for the wide steps.
   while (size - i >= Simd::kUnits + 3) {
@@ -62,6 +63,12 @@ char16_t* EncodeText(const char16_t* text, std::size_t size, SpaceAs space, char
         out = EscapeByteWide(static_cast<std::uint8_t>(text[i + k]), escapes, out);
       }
       i += Simd::kUnits;
+    } else if (std::uint8_t bytes[4 * Simd::kUnits];
+               size - i >= Simd::kUnits + Simd::kAsciiSlack &&
+               (length = Simd::Utf8Of(units, bytes)) != kNoUtf8) {
+      // The block's UTF-8 in one step, then its escapes.
+      out = Simd::EscapeUtf8(bytes, length, space, escapes, out);
+      i += Simd::kUnits;
     } else {
       // The run that needs no escape, copied,
       const auto run = static_cast<std::size_t>(std::countr_one(copy)) / 2;
@@ -73,8 +80,6 @@ char16_t* EncodeText(const char16_t* text, std::size_t size, SpaceAs space, char
       // room after the block for what EscapeUtf8 writes past its output, in
       // vectors, or else a table lookup a byte (three units of text are left
       // after the block, so the wide steps have room).
-      std::uint8_t bytes[4 * Simd::kUnits];
-      std::size_t length = 0;
       i = WriteUtf8(text, i, end, size, bytes, length);
       if (size - end >= Simd::kAsciiSlack) {
         out = Simd::EscapeUtf8(bytes, length, space, escapes, out);

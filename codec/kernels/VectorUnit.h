@@ -8,13 +8,13 @@
 // (neither "%" nor a surrogate), and Classify, the kinds that counting needs.
 // EscapeAscii escapes a vector of ASCII units, and EscapeUtf8 the UTF-8 bytes
 // of a vector's text (at most four bytes a unit); both may write kAsciiSlack
-// units past their escapes. For bytes: kBytes make a ByteVector, LoadBytes loads
-// them, StoreBytes stores them as they are and StoreWidened as units, and
-// masks with a bit a byte (kAllBytes for every byte) tell CopyableBytes,
-// EscapedBytes and PercentBytes; EscapeBytes escapes a block, given the mask
-// of its bytes that change, and may write kByteSlack bytes past its output;
-// CopyUnreserved copies whole vectors of unreserved bytes while there are
-// any, and says how many.
+// units past their escapes; Utf8Of writes the UTF-8 of a vector into room
+// for four bytes a unit, or gives kNoUtf8. For bytes: kBytes make a ByteVector, LoadBytes
+// loads them, StoreBytes stores them as they are and StoreWidened as units, and masks with a bit a
+// byte (kAllBytes for every byte) tell CopyableBytes, EscapedBytes and PercentBytes; EscapeBytes
+// escapes a block, given the mask of its bytes that change, and may write kByteSlack bytes past its
+// output; CopyUnreserved copies whole vectors of unreserved bytes while there are any, and says how
+// many.
 #pragma once
 
 #include <concepts>
@@ -24,6 +24,10 @@
 #include "codec/kernels/Tables.h"
 
 namespace corvuna::kernels {
+
+// What Utf8Of gives when it cannot make a vector's UTF-8 (a surrogate where
+// the vector unit has no way with them, or a pair cut by the vector's end).
+inline constexpr std::size_t kNoUtf8 = static_cast<std::size_t>(-1);
 
 // The kinds of a vector's units, as masks of two bits a unit.
 struct UnitMasks {
@@ -35,7 +39,7 @@ struct UnitMasks {
 
 template <typename Simd>
 concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsigned char* bytes,
-                              const std::uint8_t* utf8, char* bytes_out,
+                              const std::uint8_t* utf8, std::uint8_t* utf8_out, char* bytes_out,
                               typename Simd::UnitVector v, typename Simd::ByteVector b,
                               SpaceAs space, const ByteEscapes& escapes,
                               const ByteEscapes8& escapes8, std::uint32_t mask) {
@@ -52,6 +56,7 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   { Simd::Classify(v, space) } -> std::same_as<UnitMasks>;
   { Simd::EscapeAscii(v, space, escapes, out) } -> std::same_as<char16_t*>;
   { Simd::EscapeUtf8(utf8, std::size_t{}, space, escapes, out) } -> std::same_as<char16_t*>;
+  { Simd::Utf8Of(v, utf8_out) } -> std::same_as<std::size_t>;
   { Simd::LoadBytes(bytes) } -> std::same_as<typename Simd::ByteVector>;
   Simd::StoreWidened(out, b);
   { Simd::CopyableBytes(b) } -> std::same_as<std::uint32_t>;
