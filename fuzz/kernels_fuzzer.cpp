@@ -21,6 +21,9 @@ struct Results {
   DecodeStatus decode_status;
   std::size_t decode_read;
   std::u16string decoded;
+  DecodeStatus widened_status;  // the bytes as units: the paths for blocks of ASCII
+  std::size_t widened_read;
+  std::u16string widened_decoded;
   std::string uri_to_bytes, form_to_bytes;
   DecodeStatus bytes_status, more_bytes_status;
   std::size_t bytes_read, more_bytes_read;
@@ -67,11 +70,20 @@ DecodeResult DecodeBytes(const Kernel& kernel, std::string_view bytes, bool last
   return result;
 }
 
+DecodeResult DecodeText(const Kernel& kernel, std::u16string_view text, std::u16string& out) {
+  out.assign(text.size(), u'\0');
+  const DecodeResult result = kernel.decode_text(text.data(), text.size(), out.data());
+  out.resize(result.status == DecodeStatus::kDecoded ? result.written : 0);
+  return result;
+}
+
 Results Run(const Kernel& kernel, std::u16string_view text, std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::u16string decoded(text.size(), u'\0');
-  const DecodeResult result = kernel.decode_text(text.data(), text.size(), decoded.data());
-  decoded.resize(result.status == DecodeStatus::kDecoded ? result.written : 0);
+  std::u16string decoded;
+  const DecodeResult result = DecodeText(kernel, text, decoded);
+  const std::u16string widened(data, data + bytes.size());
+  std::u16string widened_decoded;
+  const DecodeResult widened_result = DecodeText(kernel, widened, widened_decoded);
   std::string decoded_bytes;
   std::string more_decoded_bytes;
   const DecodeResult last = DecodeBytes(kernel, bytes, true, decoded_bytes);
@@ -85,6 +97,9 @@ Results Run(const Kernel& kernel, std::u16string_view text, std::string_view byt
           result.status,
           result.read,
           decoded,
+          widened_result.status,
+          widened_result.read,
+          widened_decoded,
           EncodeToBytes(kernel, bytes, SpaceAs::kEscape),
           EncodeToBytes(kernel, bytes, SpaceAs::kPlus),
           last.status,

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "codec/kernels/Kernels.h"
 
@@ -155,6 +156,60 @@ TEST_P(KernelTest, LongTextsMatch) {
     ASSERT_EQ(Encode(kernel, text, space), Encode(kScalar, text, space));
     const std::u16string encoded = Encode(kScalar, text, SpaceAs::kEscape);
     ASSERT_EQ(Decode(kernel, encoded), Decode(kScalar, encoded));
+  }
+}
+
+// Escaped bytes of every kind a UTF-8 reader tells apart: whole sequences
+// of each length, leads with the narrower ranges after them (E0, ED, F0, F4),
+// continuations alone, leads cut short, bytes that are never UTF-8; among
+// ASCII, literal and escaped, and now and then a literal character beyond it.
+std::u16string RandomEscapedUtf8(std::mt19937& random, std::size_t size) {
+  static const std::vector<std::u16string_view> kTokens = {u"a",
+                                                           u"Z",
+                                                           u"-",
+                                                           u"%41",
+                                                           u"%2F",
+                                                           u"%C3%A9",
+                                                           u"%DF%BF",
+                                                           u"%E6%97%A5",
+                                                           u"%E0%A0%80",
+                                                           u"%ED%9F%BF",
+                                                           u"%EF%BF%BD",
+                                                           u"%F0%9F%98%80",
+                                                           u"%F4%8F%BF%BF",
+                                                           u"%E0%9F%BF",
+                                                           u"%ED%A0%80",
+                                                           u"%F0%8F%BF%BF",
+                                                           u"%F4%90%80%80",
+                                                           u"%C0%AF",
+                                                           u"%C1%BF",
+                                                           u"%F5%80%80%80",
+                                                           u"%FF",
+                                                           u"%80",
+                                                           u"%BF",
+                                                           u"%C3",
+                                                           u"%E6%97",
+                                                           u"%F0%9F%98",
+                                                           u"%e6%97%a5",
+                                                           u"\u00E9",
+                                                           u"\u65E5",
+                                                           u"\U0001F600"};
+  std::u16string text;
+  while (text.size() < size) text += kTokens[random() % kTokens.size()];
+  text.resize(size);  // may cut an escape, which then fails
+  return text;
+}
+
+TEST_P(KernelTest, EscapedUtf8OfEveryKindMatches) {
+  const Kernel& kernel = *GetParam();
+  std::mt19937 random(77);
+  for (std::size_t size = 0; size < 400; ++size) {
+    for (int round = 0; round < 4; ++round) {
+      const std::u16string text = RandomEscapedUtf8(random, size);
+      ASSERT_EQ(Decode(kernel, text), Decode(kScalar, text)) << size;
+      const std::string bytes = Narrow(text);
+      ASSERT_EQ(DecodeBytes(kernel, bytes, true), DecodeBytes(kScalar, bytes, true)) << size;
+    }
   }
 }
 

@@ -1,7 +1,10 @@
 // The AVX-512 kernel: the AVX2 loops, with ASCII escapes built by byte
-// permutes and compression (VBMI and VBMI2) instead of a table lookup a byte.
+// permutes and compression (VBMI and VBMI2) instead of a table lookup a byte,
+// and escapes decoded sixty-four bytes at a time, their UTF-8 read thirty-two
+// bytes at a time.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <bit>
 
 #include "codec/kernels/Escapes.h"
@@ -34,6 +37,61 @@ constexpr std::array<std::uint16_t, 16> kKeptSlots = [] {
   }
   return kept;
 }();
+
+// Each ASCII character's value as a hex digit, or 0x80.
+constexpr std::array<std::uint8_t, 128> kHexDigits = [] {
+  std::array<std::uint8_t, 128> digits{};
+  for (std::size_t c = 0; c < digits.size(); ++c) {
+    digits[c] = kHexValue[c] < 0 ? 0x80 : static_cast<std::uint8_t>(kHexValue[c]);
+  }
+  return digits;
+}();
+
+// Byte indexes, shifted by one and by two for the first and second digit
+// after each byte.
+constexpr std::array<std::uint8_t, 64> Following(std::uint8_t by) {
+  std::array<std::uint8_t, 64> index{};
+  for (std::size_t k = 0; k < index.size(); ++k)
+    index[k] = static_cast<std::uint8_t>((k + by) % 64);
+  return index;
+}
+constexpr std::array<std::uint8_t, 64> kIota = Following(0);
+constexpr std::array<std::uint8_t, 64> kFirstDigit = Following(1);
+constexpr std::array<std::uint8_t, 64> kSecondDigit = Following(2);
+
+// Of a lead byte in UTF-8 whose low six bits index them, the lowest and
+// highest byte that may follow it.
+constexpr std::array<std::uint8_t, 64> NextBound(bool highest) {
+  std::array<std::uint8_t, 64> bound{};
+  for (std::size_t lead = 0; lead < bound.size(); ++lead) bound[lead] = highest ? 0xBF : 0x80;
+  if (highest) {
+    bound[0xED & 0x3F] = 0x9F;  // no surrogate
+    bound[0xF4 & 0x3F] = 0x8F;  // nothing above U+10FFFF
+  } else {
+    bound[0xE0 & 0x3F] = 0xA0;  // no overlong three-byte form
+    bound[0xF0 & 0x3F] = 0x90;  // no overlong four-byte form
+  }
+  return bound;
+}
+constexpr std::array<std::uint8_t, 64> kNextLowest = NextBound(false);
+constexpr std::array<std::uint8_t, 64> kNextHighest = NextBound(true);
+
+// By a byte's high half, four times over for byte shuffles: the bits that a
+// lead byte gives its code point, and how far left they go.
+constexpr std::array<std::uint8_t, 64> ByHighHalf(std::array<std::uint8_t, 16> values) {
+  std::array<std::uint8_t, 64> table{};
+  for (std::size_t k = 0; k < table.size(); ++k) table[k] = values[k % 16];
+  return table;
+}
+constexpr std::array<std::uint8_t, 64> kLeadBits = ByHighHalf(
+    {0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0, 0, 0, 0, 0x1F, 0x1F, 0x0F, 0x07});
+constexpr std::array<std::uint8_t, 64> kLeadShift =
+    ByHighHalf({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 6, 12, 0});
+
+__m512i Load64(const std::uint8_t* bytes) { return _mm512_loadu_si512(bytes); }
+
+// The low n bits.
+constexpr std::uint64_t LowBits(std::size_t n) { return n >= 64 ? ~0ULL : (1ULL << n) - 1; }
 
 struct Simd : Avx2Simd {
   // Three rows of sixteen bytes, one after another.
@@ -156,6 +214,180 @@ struct Simd : Avx2Simd {
     return out;
   }
 
+  static constexpr std::size_t kEscapeBlock = 64;
+
+  // Each "%XX" of 64 bytes made its byte, the digits compressed away, into
+  // decoded. An escape whose "%" is in the last two bytes is left to the
+  // next block.
+  static EscapeBlock DecodeEscapes(__m512i bytes, __m512i& decoded) {
+    const __mmask64 percents = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('%'));
+    if (percents == 0) {
+      decoded = bytes;
+      return {64, 64, _mm512_movepi8_mask(bytes) == 0};
+    }
+    const std::uint64_t cut = percents >> 62;
+    const std::size_t read = cut == 0 ? 64 : 62 + static_cast<std::size_t>(std::countr_zero(cut));
+    const std::uint64_t inside = LowBits(read);
+    const std::uint64_t escapes = percents & inside;
+    const std::uint64_t digits = escapes << 1 | escapes << 2;
+    const __m512i values =
+        _mm512_permutex2var_epi8(Load64(kHexDigits.data()), bytes, Load64(kHexDigits.data() + 64));
+    // A byte from 0x80 up indexes the table by its low seven bits: no digit.
+    const std::uint64_t hex = ~(_mm512_movepi8_mask(values) | _mm512_movepi8_mask(bytes));
+    if ((digits & ~hex) != 0) return {};
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+    const __m512i high =
+        _mm512_and_si512(_mm512_permutexvar_epi8(Load64(kFirstDigit.data()), values), nibble);
+    const __m512i low =
+        _mm512_and_si512(_mm512_permutexvar_epi8(Load64(kSecondDigit.data()), values), nibble);
+    // Nibbles below 16 shift within their own byte.
+    const __m512i value = _mm512_or_si512(_mm512_slli_epi16(high, 4), low);
+    const __m512i merged = _mm512_mask_blend_epi8(escapes, bytes, value);
+    const std::uint64_t kept = ~digits & inside;
+    decoded = _mm512_maskz_compress_epi8(kept, merged);
+    return {read, static_cast<std::size_t>(std::popcount(kept)),
+            (_mm512_movepi8_mask(merged) & kept) == 0};
+  }
+
+  static EscapeBlock DecodeEscapes(const unsigned char* bytes, unsigned char* out) {
+    __m512i decoded;
+    const EscapeBlock block = DecodeEscapes(Load64(bytes), decoded);
+    if (block.read != 0) _mm512_storeu_si512(out, decoded);
+    return block;
+  }
+
+  using ByteBlock = __m512i;
+
+  // Sixty-four units, when all are ASCII, as bytes.
+  static EscapeBlock DecodeEscapes(const char16_t* units, ByteBlock& decoded) {
+    const __m512i first = _mm512_loadu_si512(units);
+    const __m512i second = _mm512_loadu_si512(units + 32);
+    if (_mm512_test_epi16_mask(_mm512_or_si512(first, second), _mm512_set1_epi16(-0x80)) != 0)
+      return {};
+    const __m512i narrow = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi16_epi8(first)),
+                                              _mm512_cvtepi16_epi8(second), 1);
+    return DecodeEscapes(narrow, decoded);
+  }
+
+  static void WidenBlock(ByteBlock bytes, char16_t* out) {
+    _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+    _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+  }
+
+  static void StoreBlock(unsigned char* out, ByteBlock bytes) { _mm512_storeu_si512(out, bytes); }
+
+  // A block's bytes from the given one on.
+  static ByteBlock BytesFrom(ByteBlock bytes, std::size_t from) {
+    const __m512i index =
+        _mm512_add_epi8(Load64(kIota.data()), _mm512_set1_epi8(static_cast<char>(from)));
+    return _mm512_permutexvar_epi8(index, bytes);
+  }
+
+  // The first count bytes of front, then bytes.
+  static ByteBlock Append(ByteBlock front, std::size_t count, ByteBlock bytes) {
+    const __m512i index =
+        _mm512_sub_epi8(Load64(kIota.data()), _mm512_set1_epi8(static_cast<char>(count)));
+    return _mm512_mask_permutexvar_epi8(front, ~LowBits(count), index, bytes);
+  }
+
+  // Per byte: low <= byte <= high.
+  static std::uint64_t InRange8(__m512i bytes, char low, char high) {
+    return _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(low)),
+                                  _mm512_set1_epi8(static_cast<char>(high - low)));
+  }
+
+  // The first (0) or second (1) half of 64 bytes, a 16-bit lane each.
+  template <int kHalf>
+  static __m512i Lanes(__m512i bytes) {
+    return _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, kHalf));
+  }
+
+  // The UTF-16 of half a block of whole UTF-8 sequences, from each byte's
+  // bits as a lead (lead_bits, shifted left by shift) and the payload of
+  // the two bytes after it (next, after), for lanes that begin a sequence;
+  // a four-byte sequence (four marks its lead) gives its high half at its
+  // lead and its low half in the lane after.
+  template <int kHalf>
+  static __m512i HalfUnits(__m512i lead_bits, __m512i shift, __m512i next, __m512i after,
+                           std::uint64_t four) {
+    const __m512i w0 = Lanes<kHalf>(lead_bits);
+    const __m512i w1 = Lanes<kHalf>(next);
+    const __m512i w2 = Lanes<kHalf>(after);
+    const __m512i s = Lanes<kHalf>(shift);
+    // A shift below zero is a shift by more than 15, which leaves nothing.
+    const __m512i units = _mm512_or_si512(
+        _mm512_or_si512(_mm512_sllv_epi16(w0, s),
+                        _mm512_sllv_epi16(w1, _mm512_sub_epi16(s, _mm512_set1_epi16(6)))),
+        _mm512_sllv_epi16(w2, _mm512_sub_epi16(s, _mm512_set1_epi16(12))));
+    const auto high_lanes = static_cast<__mmask32>(four >> (32 * kHalf));
+    const auto low_lanes = static_cast<__mmask32>((four << 1) >> (32 * kHalf));
+    if ((high_lanes | low_lanes) == 0) return units;
+    // D800 + (code point - 10000) >> 10, and DC00 + its low ten bits.
+    const __m512i high_half = _mm512_add_epi16(
+        _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(w0, 8), _mm512_slli_epi16(w1, 2)),
+                        _mm512_srli_epi16(w2, 4)),
+        _mm512_set1_epi16(static_cast<short>(0xD800 - 0x40)));
+    const __m512i low_half = _mm512_or_si512(
+        _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(w1, _mm512_set1_epi16(0x0F)), 6), w2),
+        _mm512_set1_epi16(static_cast<short>(0xDC00)));
+    return _mm512_mask_blend_epi16(low_lanes, _mm512_mask_blend_epi16(high_lanes, units, high_half),
+                                   low_half);
+  }
+
+  // The whole sequences that start in bytes[0, size), up to the first that
+  // size cuts, as UTF-16 when they are well formed: one unit a lead byte,
+  // two for a four-byte sequence, compressed.
+  static Utf8Run ReadUtf8(ByteBlock bytes, std::size_t size, char16_t* out) {
+    const __m512i b1 = _mm512_permutexvar_epi8(Load64(kFirstDigit.data()), bytes);
+    const __m512i b2 = _mm512_permutexvar_epi8(Load64(kSecondDigit.data()), bytes);
+    const std::uint64_t all = LowBits(size);
+    const std::uint64_t lead2 = InRange8(bytes, '\xC2', '\xDF');
+    const std::uint64_t lead3 = InRange8(bytes, '\xE0', '\xEF');
+    const std::uint64_t lead4 = InRange8(bytes, '\xF0', '\xF4');
+    const std::uint64_t cut =
+        ((lead2 & ~(all >> 1)) | (lead3 & ~(all >> 2)) | (lead4 & ~(all >> 3))) & all;
+    const std::uint64_t inside =
+        cut == 0 ? all : LowBits(static_cast<std::size_t>(std::countr_zero(cut)));
+    const std::uint64_t two = lead2 & inside;
+    const std::uint64_t three = lead3 & inside;
+    const std::uint64_t four = lead4 & inside;
+    const std::uint64_t multi = two | three | four;
+    const std::uint64_t lead = (~_mm512_movepi8_mask(bytes) & inside) | multi;
+    const std::uint64_t continued = multi << 1 | (three | four) << 2 | four << 3;
+    // Every byte a lead or the continuation its lead expects, and each
+    // lead's next byte within the range its lead allows (no overlong form,
+    // surrogate, or code point above U+10FFFF); a lead's low six bits pick
+    // its range.
+    const std::uint64_t next_out_of_range =
+        _mm512_cmplt_epu8_mask(b1, _mm512_permutexvar_epi8(bytes, Load64(kNextLowest.data()))) |
+        _mm512_cmpgt_epu8_mask(b1, _mm512_permutexvar_epi8(bytes, Load64(kNextHighest.data())));
+    if ((InRange8(bytes, '\x80', '\xBF') & inside) != continued || (lead | continued) != inside ||
+        (next_out_of_range & multi) != 0) {
+      return {false, 0, 0};
+    }
+    const auto read = static_cast<std::size_t>(std::popcount(inside));
+    const __m512i nibble = _mm512_and_si512(_mm512_srli_epi16(bytes, 4), _mm512_set1_epi8(0x0F));
+    const __m512i lead_bits =
+        _mm512_and_si512(bytes, _mm512_shuffle_epi8(Load64(kLeadBits.data()), nibble));
+    const __m512i shift = _mm512_shuffle_epi8(Load64(kLeadShift.data()), nibble);
+    const __m512i six = _mm512_set1_epi8(0x3F);
+    const __m512i next = _mm512_and_si512(b1, six);
+    const __m512i after = _mm512_and_si512(b2, six);
+    const std::uint64_t kept = lead | four << 1;
+    const auto in_first = static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(kept)));
+    _mm512_mask_storeu_epi16(
+        out, static_cast<__mmask32>(LowBits(in_first)),
+        _mm512_maskz_compress_epi16(static_cast<__mmask32>(kept),
+                                    HalfUnits<0>(lead_bits, shift, next, after, four)));
+    if ((kept >> 32) == 0) return {true, read, in_first};
+    const auto in_second = static_cast<std::size_t>(std::popcount(kept >> 32));
+    _mm512_mask_storeu_epi16(
+        out + in_first, static_cast<__mmask32>(LowBits(in_second)),
+        _mm512_maskz_compress_epi16(static_cast<__mmask32>(kept >> 32),
+                                    HalfUnits<1>(lead_bits, shift, next, after, four)));
+    return {true, read, in_first + in_second};
+  }
+
   // Sixteen bytes, any of them. Writes 64 bytes whatever the output's length.
   static constexpr std::size_t kByteSlack = 48;
   static char* EscapeBytes(ByteVector bytes, std::uint32_t, SpaceAs space, const ByteEscapes8&,
@@ -165,6 +397,8 @@ struct Simd : Avx2Simd {
     return out + count;
   }
 };
+
+static_assert(EscapeBlockDecoder<Simd>, "the AVX-512 kernel decodes escapes a block at a time");
 
 #include "codec/kernels/Loops.inl"
 

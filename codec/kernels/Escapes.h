@@ -154,6 +154,9 @@ class PercentDecoder {
     return i;
   }
 
+  // Bytes that escapes stood for, read as UTF-8.
+  void Utf8Bytes(const unsigned char* bytes, std::size_t size) { utf8_.Bytes(bytes, size); }
+
   char16_t* Finish() { return utf8_.Finish(); }
 
  private:

@@ -122,21 +122,128 @@ char16_t* EncodeBytes(const unsigned char* bytes, std::size_t size, SpaceAs spac
   return out;
 }
 
-DecodeResult DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
+// Decodes the vector of units at text[i]: copied when there is nothing to
+// decode, else a unit at a time. Returns where it stopped; at the bad "%"
+// once decoder.Failed().
+template <VectorUnit Vector>
+std::size_t DecodeVector(const char16_t* text, std::size_t i, std::size_t size,
+                         PercentDecoder& decoder) {
+  const typename Vector::UnitVector units = Vector::Load(text + i);
+  if (decoder.Idle() && Vector::PlainUnits(units) == Vector::kAllUnits) {
+    Vector::Store(decoder.Out(), units);
+    decoder.Out() += Vector::kUnits;
+    return i + Vector::kUnits;
+  }
+  return decoder.DecodeRange(text, i, i + Vector::kUnits, size);
+}
+
+template <VectorUnit Vector>
+DecodeResult DecodeTextWith(const char16_t* text, std::size_t size, char16_t* out) {
   PercentDecoder decoder(out);
   std::size_t i = 0;
   // The output is never longer than the input, so a vector always fits.
-  while (size - i >= Simd::kUnits) {
-    const typename Simd::UnitVector units = Simd::Load(text + i);
-    if (decoder.Idle() && Simd::PlainUnits(units) == Simd::kAllUnits) {
-      Simd::Store(decoder.Out(), units);
-      decoder.Out() += Simd::kUnits;
-      i += Simd::kUnits;
+  while (size - i >= Vector::kUnits) {
+    i = DecodeVector<Vector>(text, i, size, decoder);
+    if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
+  }
+  i = decoder.DecodeRange(text, i, size, size);
+  if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
+  return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(decoder.Finish() - out)};
+}
+
+// The bytes that blocks of escapes stand for, read as UTF-8 a block at a
+// time, in vector registers while they are well formed. A sequence that a
+// block's end cuts waits for the next block's bytes, kept in a register, so
+// that where a block starts never waits on its predecessor's UTF-8.
+template <EscapeBlockDecoder Vector>
+class BlockUtf8 {
+ public:
+  bool Empty() const { return carried_ == 0; }
+
+  // Reads a block's bytes after what was carried: whole at once when well
+  // formed (after finishing a byte at a time a sequence that units began),
+  // else a byte at a time.
+  void Read(typename Vector::ByteBlock bytes, std::size_t size, PercentDecoder& decoder) {
+    if (carried_ + size > Vector::kEscapeBlock) Flush(decoder);
+    typename Vector::ByteBlock all = Vector::Append(carried_bytes_, carried_, bytes);
+    std::size_t length = carried_ + size;
+    carried_ = 0;
+    if (!decoder.Idle()) {
+      std::size_t k = 0;
+      Spill(all);
+      for (; k < length && !decoder.Idle(); ++k) decoder.Utf8Bytes(spilled_ + k, 1);
+      all = Vector::BytesFrom(all, k);
+      length -= k;
+    }
+    const Utf8Run run = Vector::ReadUtf8(all, length, decoder.Out());
+    if (run.well_formed) {
+      decoder.Out() += run.written;
+      carried_bytes_ = Vector::BytesFrom(all, run.read);
+      carried_ = length - run.read;
     } else {
-      i = decoder.DecodeRange(text, i, i + Simd::kUnits, size);
-      if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
+      Spill(all);
+      decoder.Utf8Bytes(spilled_, length);
     }
   }
+
+  // Hands what is carried to the decoder, before any unit reaches it.
+  void Flush(PercentDecoder& decoder) {
+    if (carried_ == 0) return;
+    Spill(carried_bytes_);
+    decoder.Utf8Bytes(spilled_, carried_);
+    carried_ = 0;
+  }
+
+ private:
+  void Spill(typename Vector::ByteBlock bytes) { Vector::StoreBlock(spilled_, bytes); }
+
+  typename Vector::ByteBlock carried_bytes_{};
+  std::size_t carried_ = 0;
+  alignas(64) unsigned char spilled_[Vector::kEscapeBlock];
+};
+
+// The same, taking blocks of ASCII whole where there are escapes: their
+// bytes (a literal character, being ASCII, ends a sequence that escapes
+// began just as it does one unit at a time), read as UTF-8 unless all are
+// ASCII.
+template <EscapeBlockDecoder Vector>
+DecodeResult DecodeTextWith(const char16_t* text, std::size_t size, char16_t* out) {
+  PercentDecoder decoder(out);
+  BlockUtf8<Vector> utf8;
+  std::size_t i = 0;
+  while (size - i >= Vector::kUnits) {
+    const bool idle = decoder.Idle() && utf8.Empty();
+    typename Vector::UnitVector units = Vector::Load(text + i);
+    if (idle && Vector::PlainUnits(units) == Vector::kAllUnits) {
+      // A run with nothing to decode, copied in a loop of its own.
+      char16_t* copy = decoder.Out();
+      do {
+        Vector::Store(copy, units);
+        copy += Vector::kUnits;
+        i += Vector::kUnits;
+      } while (size - i >= Vector::kUnits &&
+               Vector::PlainUnits(units = Vector::Load(text + i)) == Vector::kAllUnits);
+      decoder.Out() = copy;
+      continue;
+    }
+    typename Vector::ByteBlock bytes;
+    const EscapeBlock block =
+        size - i >= Vector::kEscapeBlock ? Vector::DecodeEscapes(text + i, bytes) : EscapeBlock{};
+    if (block.read == 0) {
+      utf8.Flush(decoder);
+      i = DecodeVector<Vector>(text, i, size, decoder);
+      if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
+      continue;
+    }
+    if (block.ascii && idle) {
+      Vector::WidenBlock(bytes, decoder.Out());
+      decoder.Out() += block.written;
+    } else {
+      utf8.Read(bytes, block.written, decoder);
+    }
+    i += block.read;
+  }
+  utf8.Flush(decoder);
   i = decoder.DecodeRange(text, i, size, size);
   if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
   return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(decoder.Finish() - out)};
@@ -168,18 +275,28 @@ char* EncodeToBytes(const unsigned char* bytes, std::size_t size, SpaceAs space,
   return out;
 }
 
-DecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, bool last,
-                         unsigned char* out) {
+template <VectorUnit Vector>
+DecodeResult DecodeBytesWith(const unsigned char* bytes, std::size_t size, bool last,
+                             unsigned char* out) {
   unsigned char* const start = out;
   std::size_t i = 0;
   // The output is never longer than the input, so a block always fits.
-  while (size - i >= Simd::kBytes) {
-    const typename Simd::ByteVector block = Simd::LoadBytes(bytes + i);
-    const std::uint32_t percents = Simd::PercentBytes(block);
-    Simd::StoreBytes(reinterpret_cast<char*>(out), block);
+  while (size - i >= Vector::kBytes) {
+    if constexpr (EscapeBlockDecoder<Vector>) {
+      const EscapeBlock escapes =
+          size - i >= Vector::kEscapeBlock ? Vector::DecodeEscapes(bytes + i, out) : EscapeBlock{};
+      if (escapes.read != 0) {
+        out += escapes.written;
+        i += escapes.read;
+        continue;
+      }
+    }
+    const typename Vector::ByteVector block = Vector::LoadBytes(bytes + i);
+    const std::uint32_t percents = Vector::PercentBytes(block);
+    Vector::StoreBytes(reinterpret_cast<char*>(out), block);
     if (percents == 0) {
-      out += Simd::kBytes;
-      i += Simd::kBytes;
+      out += Vector::kBytes;
+      i += Vector::kBytes;
       continue;
     }
     const auto first = static_cast<std::size_t>(std::countr_zero(percents));
@@ -194,6 +311,16 @@ DecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, bool last
     } while (i < size && bytes[i] == '%');
   }
   return DecodeBytesFrom(bytes, i, size, last, out, start);
+}
+
+// The kernel's own: with the escape block steps where the vector unit has them.
+DecodeResult DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
+  return DecodeTextWith<Simd>(text, size, out);
+}
+
+DecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, bool last,
+                         unsigned char* out) {
+  return DecodeBytesWith<Simd>(bytes, size, last, out);
 }
 
 constexpr Kernel MakeKernel(const char* name) {

@@ -68,4 +68,39 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   { Simd::EscapeBytes(b, mask, space, escapes8, bytes_out) } -> std::same_as<char*>;
 };
 
+// What decoding a block of escapes did: read is 0 when the block was left
+// alone (an escape in it is malformed, or, for units, a unit is not ASCII).
+struct EscapeBlock {
+  std::size_t read;     // input taken: the block, less an escape its end cuts
+  std::size_t written;  // bytes
+  bool ascii;           // every byte written is below 0x80
+};
+
+struct Utf8Run {
+  bool well_formed;     // else nothing was read or written
+  std::size_t read;     // bytes
+  std::size_t written;  // units
+};
+
+// A vector unit that also decodes escapes a block at a time. DecodeEscapes
+// takes kEscapeBlock bytes and writes kEscapeBlock bytes, or takes as many
+// units and leaves the bytes in a ByteBlock. Of a ByteBlock's bytes,
+// BytesFrom drops the first few and Append puts some after others; ReadUtf8
+// writes the UTF-16 of the first size, up to a sequence that size cuts, when
+// they are well formed, and exactly that; StoreBlock writes all kEscapeBlock
+// and WidenBlock all of them as units.
+template <typename Simd>
+concept EscapeBlockDecoder = VectorUnit<Simd> &&
+    requires(const unsigned char* bytes, unsigned char* bytes_out, const char16_t* units,
+             char16_t* out, typename Simd::ByteBlock& block, std::size_t size) {
+  { Simd::kEscapeBlock } -> std::convertible_to<std::size_t>;
+  { Simd::DecodeEscapes(bytes, bytes_out) } -> std::same_as<EscapeBlock>;
+  { Simd::DecodeEscapes(units, block) } -> std::same_as<EscapeBlock>;
+  { Simd::BytesFrom(block, size) } -> std::same_as<typename Simd::ByteBlock>;
+  { Simd::Append(block, size, block) } -> std::same_as<typename Simd::ByteBlock>;
+  { Simd::ReadUtf8(block, size, out) } -> std::same_as<Utf8Run>;
+  Simd::StoreBlock(bytes_out, block);
+  Simd::WidenBlock(block, out);
+};
+
 }  // namespace corvuna::kernels
