@@ -91,7 +91,11 @@ constexpr std::array<std::uint8_t, 64> kLeadShift =
 __m512i Load64(const std::uint8_t* bytes) { return _mm512_loadu_si512(bytes); }
 
 // The low n bits.
-constexpr std::uint64_t LowBits(std::size_t n) { return n >= 64 ? ~0ULL : (1ULL << n) - 1; }
+// The low n bits, n up to 64, without a branch.
+std::uint64_t LowBits(std::size_t n) { return _bzhi_u64(~0ULL, static_cast<unsigned>(n)); }
+
+// The bits below the lowest set bit of mask; all of them when none is set.
+constexpr std::uint64_t BelowLowest(std::uint64_t mask) { return (mask & (0 - mask)) - 1; }
 
 struct Simd : Avx2Simd {
   // Three rows of sixteen bytes, one after another.
@@ -226,7 +230,7 @@ struct Simd : Avx2Simd {
       return {64, 64, _mm512_movepi8_mask(bytes) == 0};
     }
     const std::uint64_t cut = percents >> 62;
-    const std::size_t read = cut == 0 ? 64 : 62 + static_cast<std::size_t>(std::countr_zero(cut));
+    const std::size_t read = 62 + static_cast<std::size_t>(std::countr_zero(cut | 4));
     const std::uint64_t inside = LowBits(read);
     const std::uint64_t escapes = percents & inside;
     const std::uint64_t digits = escapes << 1 | escapes << 2;
@@ -346,8 +350,7 @@ struct Simd : Avx2Simd {
     const std::uint64_t lead4 = InRange8(bytes, '\xF0', '\xF4');
     const std::uint64_t cut =
         ((lead2 & ~(all >> 1)) | (lead3 & ~(all >> 2)) | (lead4 & ~(all >> 3))) & all;
-    const std::uint64_t inside =
-        cut == 0 ? all : LowBits(static_cast<std::size_t>(std::countr_zero(cut)));
+    const std::uint64_t inside = BelowLowest(cut) & all;
     const std::uint64_t two = lead2 & inside;
     const std::uint64_t three = lead3 & inside;
     const std::uint64_t four = lead4 & inside;

@@ -151,22 +151,49 @@ DecodeResult DecodeTextWith(const char16_t* text, std::size_t size, char16_t* ou
   return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(decoder.Finish() - out)};
 }
 
-// The bytes that blocks of escapes stand for, read as UTF-8 a block at a
-// time, in vector registers while they are well formed. A sequence that a
-// block's end cuts waits for the next block's bytes, kept in a register, so
-// that where a block starts never waits on its predecessor's UTF-8.
+// The bytes that blocks of escapes stand for, read as UTF-8 in vector
+// registers while they are well formed. Bytes wait in a register until a
+// read is worth it: those of a short block for the next block's, and a
+// sequence that a block's end cuts for the rest of it; so where a block
+// starts never waits on the UTF-8 before it.
 template <EscapeBlockDecoder Vector>
 class BlockUtf8 {
  public:
   bool Empty() const { return carried_ == 0; }
 
-  // Reads a block's bytes after what was carried: whole at once when well
-  // formed (after finishing a byte at a time a sequence that units began),
-  // else a byte at a time.
+  // Takes a block's bytes after those carried; reads them once there are
+  // enough.
   void Read(typename Vector::ByteBlock bytes, std::size_t size, PercentDecoder& decoder) {
-    if (carried_ + size > Vector::kEscapeBlock) Flush(decoder);
-    typename Vector::ByteBlock all = Vector::Append(carried_bytes_, carried_, bytes);
-    std::size_t length = carried_ + size;
+    if (carried_ + size > Vector::kEscapeBlock) {
+      ReadCarried(carried_bytes_, carried_, decoder);
+      if (carried_ + size > Vector::kEscapeBlock) Flush(decoder);
+    }
+    const typename Vector::ByteBlock all = Vector::Append(carried_bytes_, carried_, bytes);
+    const std::size_t length = carried_ + size;
+    if (length <= kWorthReading) {
+      carried_bytes_ = all;
+      carried_ = length;
+    } else {
+      ReadCarried(all, length, decoder);
+    }
+  }
+
+  // Hands what is carried to the decoder, before any unit reaches it.
+  void Flush(PercentDecoder& decoder) {
+    if (carried_ == 0) return;
+    Spill(carried_bytes_);
+    decoder.Utf8Bytes(spilled_, carried_);
+    carried_ = 0;
+  }
+
+ private:
+  // Half a block or less waits for more.
+  static constexpr std::size_t kWorthReading = Vector::kEscapeBlock / 2;
+
+  // Reads bytes[0, length): whole at once when well formed (after finishing
+  // a byte at a time a sequence that units began), keeping back a sequence
+  // cut by the end; else a byte at a time.
+  void ReadCarried(typename Vector::ByteBlock all, std::size_t length, PercentDecoder& decoder) {
     carried_ = 0;
     if (!decoder.Idle()) {
       std::size_t k = 0;
@@ -186,15 +213,6 @@ class BlockUtf8 {
     }
   }
 
-  // Hands what is carried to the decoder, before any unit reaches it.
-  void Flush(PercentDecoder& decoder) {
-    if (carried_ == 0) return;
-    Spill(carried_bytes_);
-    decoder.Utf8Bytes(spilled_, carried_);
-    carried_ = 0;
-  }
-
- private:
   void Spill(typename Vector::ByteBlock bytes) { Vector::StoreBlock(spilled_, bytes); }
 
   typename Vector::ByteBlock carried_bytes_{};
