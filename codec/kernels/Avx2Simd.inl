@@ -47,7 +47,8 @@ struct Avx2Simd {
     const __m256i below_800 = InRange16(v, 0, 0x7FF);
     const __m256i surrogate = InRange16(v, 0xD800, 0xDFFF);
     return {Bits(_mm256_andnot_si256(one_unit, ascii)), Bits(_mm256_andnot_si256(ascii, below_800)),
-            ~Bits(_mm256_or_si256(below_800, surrogate)), Bits(surrogate)};
+            ~Bits(_mm256_or_si256(below_800, surrogate)), Bits(surrogate),
+            Bits(InRange16(v, 0xD800, 0xDBFF))};
   }
 
   static std::uint32_t PlainUnits(UnitVector v) {

@@ -18,6 +18,7 @@
 // its own flow analysis then reports.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 namespace corvuna::kernels::avx512 {
@@ -113,17 +114,18 @@ struct Simd : Avx2Simd {
                            3, 34, 18, 2, 33, 17, 1, 32, 16, 0);
   }
 
-  // The escapes of sixteen bytes: each byte gets three slots (the byte or
-  // "%", then the two hex digits), and the slots not needed are compressed
-  // away, into the low bytes of the result; count is set to their number.
-  static __m512i Escaped(__m128i bytes, SpaceAs space, std::size_t& count) {
+  // The escapes of the first n of sixteen bytes: each byte gets three slots
+  // (the byte or "%", then the two hex digits), and the slots not needed
+  // are compressed away, into the low bytes of the result; count is set to
+  // their number.
+  static __m512i Escaped(__m128i bytes, SpaceAs space, std::size_t& count, std::size_t n = 16) {
     __m128i plain = x86::UnreservedBytes(bytes);
     if (space == SpaceAs::kPlus) {
       const __m128i spaces = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
       bytes = _mm_blendv_epi8(bytes, _mm_set1_epi8('+'), spaces);
       plain = _mm_or_si128(plain, spaces);
     }
-    const auto escaped = static_cast<std::uint16_t>(~x86::Bits(plain));
+    const auto escaped = static_cast<std::uint16_t>(~x86::Bits(plain) & LowBits(n));
     const __m128i hex = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B',
                                       'C', 'D', 'E', 'F');
     const __m128i nibble = _mm_set1_epi8(0x0F);
@@ -136,8 +138,8 @@ struct Simd : Avx2Simd {
                                std::uint64_t{kKeptSlots[(escaped >> 4) & 0xF]} << 12 |
                                std::uint64_t{kKeptSlots[(escaped >> 8) & 0xF]} << 24 |
                                std::uint64_t{kKeptSlots[escaped >> 12]} << 36;
-    count = 16 + 2 * static_cast<std::size_t>(std::popcount(escaped));
-    return _mm512_maskz_compress_epi8(kept, slots);
+    count = n + 2 * static_cast<std::size_t>(std::popcount(escaped));
+    return _mm512_maskz_compress_epi8(kept & LowBits(3 * n), slots);
   }
 
   // The UTF-8 of sixteen units: three slots a unit (its lead byte or itself,
@@ -202,19 +204,18 @@ struct Simd : Avx2Simd {
     return out + count;
   }
 
-  // The UTF-8 bytes of a vector's text, sixteen at a time; the last few a
-  // table lookup each. Writes up to 48 units past its output.
+  // The UTF-8 bytes of a vector's text, sixteen at a time (the last time
+  // reading past them, up to sixteen). Writes up to 48 units past its output.
   static char16_t* EscapeUtf8(const std::uint8_t* bytes, std::size_t length, SpaceAs space,
-                              const ByteEscapes& escapes, char16_t* out) {
-    std::size_t k = 0;
-    for (; length - k >= 16; k += 16) {
+                              const ByteEscapes&, char16_t* out) {
+    for (std::size_t k = 0; k < length; k += 16) {
       std::size_t count = 0;
-      const __m512i packed = Escaped(x86::LoadBytes(bytes + k), space, count);
+      const __m512i packed =
+          Escaped(x86::LoadBytes(bytes + k), space, count, std::min<std::size_t>(length - k, 16));
       _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(packed)));
       Store(out + 32, _mm256_cvtepu8_epi16(_mm512_extracti32x4_epi32(packed, 2)));
       out += count;
     }
-    for (; k < length; ++k) out = EscapeByteWide(bytes[k], escapes, out);
     return out;
   }
 

@@ -10,14 +10,9 @@ inline std::size_t UnitsIn(std::uint32_t mask) {
   return static_cast<std::size_t>(std::popcount(mask)) / 2;
 }
 
-// Counts the code points of text[i, end) one by one; returns where it stopped.
-inline std::size_t CountRange(const char16_t* text, std::size_t i, std::size_t end,
-                              std::size_t size, SpaceAs space, TextCounts& counts) {
-  while (i < end) i = CountCodePoint(text, i, size, space, counts);
-  return i;
-}
-
 TextCounts CountText(const char16_t* text, std::size_t size, SpaceAs space) {
+  // The last unit's bits in a mask.
+  constexpr std::uint32_t kLastUnit = Simd::kAllUnits ^ (Simd::kAllUnits >> 2);
   TextCounts counts;
   std::size_t i = 0;
   while (size - i >= Simd::kUnits) {
@@ -27,16 +22,26 @@ TextCounts CountText(const char16_t* text, std::size_t size, SpaceAs space) {
       continue;
     }
     const UnitMasks masks = Simd::Classify(units, space);
+    counts.ascii_escapes += UnitsIn(masks.ascii_escape);
+    counts.two_byte += UnitsIn(masks.two_byte);
     if (masks.surrogate == 0) {
-      counts.ascii_escapes += UnitsIn(masks.ascii_escape);
-      counts.two_byte += UnitsIn(masks.two_byte);
       counts.three_byte += UnitsIn(masks.three_byte);
       i += Simd::kUnits;
-    } else {
-      i = CountRange(text, i, i + Simd::kUnits, size, space, counts);
+      continue;
     }
+    // A high surrogate at the end may pair with the next vector's first
+    // unit, so it waits for that vector.
+    const std::uint32_t taken =
+        (masks.high_surrogate & kLastUnit) != 0 ? Simd::kAllUnits >> 2 : Simd::kAllUnits;
+    const std::uint32_t low_surrogate = masks.surrogate & ~masks.high_surrogate;
+    const std::uint32_t pairs = masks.high_surrogate & (low_surrogate >> 2) & taken;
+    // A lone surrogate becomes U+FFFD, three bytes.
+    const std::uint32_t lone = masks.surrogate & taken & ~(pairs | pairs << 2);
+    counts.three_byte += UnitsIn(masks.three_byte | lone);
+    counts.pairs += UnitsIn(pairs);
+    i += UnitsIn(taken);
   }
-  CountRange(text, i, size, size, space, counts);
+  while (i < size) i = CountCodePoint(text, i, size, space, counts);
   return counts;
 }
 

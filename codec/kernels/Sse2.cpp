@@ -45,7 +45,8 @@ struct Simd {
     const __m128i below_800 = InRange16(v, 0, 0x7FF);
     const __m128i surrogate = InRange16(v, 0xD800, 0xDFFF);
     return {Bits(_mm_andnot_si128(one_unit, ascii)), Bits(_mm_andnot_si128(ascii, below_800)),
-            ~Bits(_mm_or_si128(below_800, surrogate)) & kAllUnits, Bits(surrogate)};
+            ~Bits(_mm_or_si128(below_800, surrogate)) & kAllUnits, Bits(surrogate),
+            Bits(InRange16(v, 0xD800, 0xDBFF))};
   }
 
   // Units that decoding copies as they are: neither "%" nor a surrogate.

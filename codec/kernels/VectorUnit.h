@@ -7,14 +7,14 @@
 // over two), and kAllUnits marks every unit: Unreserved, Ascii, PlainUnits
 // (neither "%" nor a surrogate), and Classify, the kinds that counting needs.
 // EscapeAscii escapes a vector of ASCII units, and EscapeUtf8 the UTF-8 bytes
-// of a vector's text (at most four bytes a unit); both may write kAsciiSlack
-// units past their escapes; Utf8Of writes the UTF-8 of a vector into room
-// for four bytes a unit, or gives kNoUtf8. For bytes: kBytes make a ByteVector, LoadBytes
-// loads them, StoreBytes stores them as they are and StoreWidened as units, and masks with a bit a
-// byte (kAllBytes for every byte) tell CopyableBytes, EscapedBytes and PercentBytes; EscapeBytes
-// escapes a block, given the mask of its bytes that change, and may write kByteSlack bytes past its
-// output; CopyUnreserved copies whole vectors of unreserved bytes while there are any, and says how
-// many.
+// of a vector's text (in room for four bytes a unit, all of which it may
+// read); both may write kAsciiSlack units past their escapes; Utf8Of writes
+// the UTF-8 of a vector into room for four bytes a unit, or gives kNoUtf8. For bytes: kBytes make a
+// ByteVector, LoadBytes loads them, StoreBytes stores them as they are and StoreWidened as units,
+// and masks with a bit a byte (kAllBytes for every byte) tell CopyableBytes, EscapedBytes and
+// PercentBytes; EscapeBytes escapes a block, given the mask of its bytes that change, and may write
+// kByteSlack bytes past its output; CopyUnreserved copies whole vectors of unreserved bytes while
+// there are any, and says how many.
 #pragma once
 
 #include <concepts>
@@ -35,6 +35,7 @@ struct UnitMasks {
   std::uint32_t two_byte;      // U+0080 to U+07FF
   std::uint32_t three_byte;    // U+0800 and above, not a surrogate
   std::uint32_t surrogate;
+  std::uint32_t high_surrogate;  // D800 to DBFF
 };
 
 template <typename Simd>
