@@ -26,18 +26,23 @@ namespace {
 
 #include "codec/kernels/Avx2Simd.inl"
 
-// For each four escape bits, which of their twelve output slots are kept:
-// a byte's first slot always, its other two when it is escaped.
-constexpr std::array<std::uint16_t, 16> kKeptSlots = [] {
-  std::array<std::uint16_t, 16> kept{};
-  for (unsigned mask = 0; mask < 16; ++mask) {
-    for (unsigned k = 0; k < 4; ++k) {
-      kept[mask] = static_cast<std::uint16_t>(kept[mask] | 1u << (3 * k));
-      if ((mask >> k) & 1) kept[mask] = static_cast<std::uint16_t>(kept[mask] | 6u << (3 * k));
+// Escapes are made in runs of up to 21 bytes, three slots a byte (the byte
+// or "%", then two hex digits) filling 63 of a register's 64. Slot 3k + r
+// takes row r of byte k, from the rows of first characters and high digits
+// (32 bytes each) and of low digits after them.
+constexpr std::size_t kRun = 21;
+constexpr std::array<std::uint8_t, 64> kRunSlots = [] {
+  std::array<std::uint8_t, 64> slots{};
+  for (std::size_t k = 0; k < kRun; ++k) {
+    for (std::size_t row = 0; row < 3; ++row) {
+      slots[3 * k + row] = static_cast<std::uint8_t>(32 * row + k);
     }
   }
-  return kept;
+  return slots;
 }();
+// Each byte's first slot, as bits; its digits' slots are these shifted
+// by one and by two.
+constexpr std::uint64_t kFirstSlots = 0x1249249249249249;
 
 // Each ASCII character's value as a hex digit, or 0x80.
 constexpr std::array<std::uint8_t, 128> kHexDigits = [] {
@@ -58,6 +63,7 @@ constexpr std::array<std::uint8_t, 64> Following(std::uint8_t by) {
 }
 constexpr std::array<std::uint8_t, 64> kIota = Following(0);
 constexpr std::array<std::uint8_t, 64> kFirstDigit = Following(1);
+constexpr std::array<std::uint8_t, 64> kNextRun = Following(static_cast<std::uint8_t>(kRun));
 constexpr std::array<std::uint8_t, 64> kSecondDigit = Following(2);
 
 // Of a lead byte in UTF-8 whose low six bits index them, the lowest and
@@ -99,59 +105,76 @@ std::uint64_t LowBits(std::size_t n) { return _bzhi_u64(~0ULL, static_cast<unsig
 constexpr std::uint64_t BelowLowest(std::uint64_t mask) { return (mask & (0 - mask)) - 1; }
 
 struct Simd : Avx2Simd {
-  // Three rows of sixteen bytes, one after another.
-  static __m512i Rows(__m128i row0, __m128i row1, __m128i row2) {
-    return _mm512_inserti64x4(
-        _mm512_castsi256_si512(_mm256_inserti128_si256(_mm256_castsi128_si256(row0), row1, 1)),
-        _mm256_castsi128_si256(row2), 1);
-  }
-
-  // Where each slot's byte is in the rows: slot 3k + r is row r of byte k.
-  static __m512i SlotSources() {
-    return _mm512_set_epi8(63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63,  //
-                           47, 31, 15, 46, 30, 14, 45, 29, 13, 44, 28, 12, 43, 27, 11, 42, 26, 10,
-                           41, 25, 9, 40, 24, 8, 39, 23, 7, 38, 22, 6, 37, 21, 5, 36, 20, 4, 35, 19,
-                           3, 34, 18, 2, 33, 17, 1, 32, 16, 0);
-  }
-
-  // The escapes of the first n of sixteen bytes: each byte gets three slots
-  // (the byte or "%", then the two hex digits), and the slots not needed
-  // are compressed away, into the low bytes of the result; count is set to
-  // their number.
-  static __m512i Escaped(__m128i bytes, SpaceAs space, std::size_t& count, std::size_t n = 16) {
-    __m128i plain = x86::UnreservedBytes(bytes);
+  // The escapes of the first n (up to kRun) of 32 bytes, the slots not
+  // needed compressed away into the low bytes of the result; count is set
+  // to their number.
+  static __m512i Escaped(__m256i bytes, std::size_t n, SpaceAs space, std::size_t& count) {
+    __m256i plain = UnreservedLanes32(bytes);
     if (space == SpaceAs::kPlus) {
-      const __m128i spaces = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-      bytes = _mm_blendv_epi8(bytes, _mm_set1_epi8('+'), spaces);
-      plain = _mm_or_si128(plain, spaces);
+      const __m256i spaces = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
+      bytes = _mm256_blendv_epi8(bytes, _mm256_set1_epi8('+'), spaces);
+      plain = _mm256_or_si256(plain, spaces);
     }
-    const auto escaped = static_cast<std::uint16_t>(~x86::Bits(plain) & LowBits(n));
-    const __m128i hex = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B',
-                                      'C', 'D', 'E', 'F');
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i high = _mm_shuffle_epi8(hex, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
-    const __m128i low = _mm_shuffle_epi8(hex, _mm_and_si128(bytes, nibble));
-    const __m128i first = _mm_mask_blend_epi8(escaped, bytes, _mm_set1_epi8('%'));
-    // Rows: first characters, high digits, low digits.
-    const __m512i slots = _mm512_permutexvar_epi8(SlotSources(), Rows(first, high, low));
-    const std::uint64_t kept = std::uint64_t{kKeptSlots[escaped & 0xF]} |
-                               std::uint64_t{kKeptSlots[(escaped >> 4) & 0xF]} << 12 |
-                               std::uint64_t{kKeptSlots[(escaped >> 8) & 0xF]} << 24 |
-                               std::uint64_t{kKeptSlots[escaped >> 12]} << 36;
+    const std::uint64_t escaped = ~std::uint64_t{Bits(plain)} & LowBits(n);
+    const __m256i hex = _mm256_broadcastsi128_si256(_mm_setr_epi8(
+        '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i high =
+        _mm256_shuffle_epi8(hex, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+    const __m256i low = _mm256_shuffle_epi8(hex, _mm256_and_si256(bytes, nibble));
+    const __m256i first =
+        _mm256_mask_blend_epi8(static_cast<__mmask32>(escaped), bytes, _mm256_set1_epi8('%'));
+    const __m512i slots =
+        _mm512_permutex2var_epi8(_mm512_inserti64x4(_mm512_castsi256_si512(first), high, 1),
+                                 Load64(kRunSlots.data()), _mm512_castsi256_si512(low));
+    const std::uint64_t digits = _pdep_u64(escaped, kFirstSlots);
     count = n + 2 * static_cast<std::size_t>(std::popcount(escaped));
-    return _mm512_maskz_compress_epi8(kept & LowBits(3 * n), slots);
+    return _mm512_maskz_compress_epi8((kFirstSlots | digits << 1 | digits << 2) & LowBits(3 * n),
+                                      slots);
+  }
+
+  // The unreserved bytes of 32, by the two lookups of UnreservedByteLanes.
+  static __m256i UnreservedLanes32(__m256i bytes) {
+    const __m256i by_high =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 1, 2, 4, 8, 4, 16, 0, 0, 0, 0, 0, 0, 0, 0));
+    const __m256i by_low = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(26, 30, 30, 30, 30, 30, 30, 30, 30, 30, 28, 4, 4, 5, 21, 12));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i high =
+        _mm256_shuffle_epi8(by_high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+    const __m256i low = _mm256_shuffle_epi8(by_low, _mm256_and_si256(bytes, nibble));
+    return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(high, low), _mm256_setzero_si256()),
+                            _mm256_set1_epi8(-1));
+  }
+
+  // The escapes of bytes[0, length), length up to 64, a run at a time,
+  // widened to units. Writes up to 64 units past its output.
+  static char16_t* EscapeRuns(__m512i bytes, std::size_t length, SpaceAs space, char16_t* out) {
+    for (std::size_t k = 0; k < length; k += kRun) {
+      std::size_t count = 0;
+      const __m512i packed =
+          Escaped(_mm512_castsi512_si256(bytes), std::min(length - k, kRun), space, count);
+      _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(packed)));
+      _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(packed, 1)));
+      out += count;
+      bytes = _mm512_permutexvar_epi8(Load64(kNextRun.data()), bytes);
+    }
+    return out;
   }
 
   // The UTF-8 of sixteen units: three slots a unit (its lead byte or itself,
   // then its continuation bytes; for a pair the first three bytes go with
   // its high half and the last with its low one), the slots not needed
-  // compressed away. A lone half is U+FFFD. Writes 64 bytes; gives up on a
-  // pair that the vector's end cuts.
-  static std::size_t Utf8Of(UnitVector v, std::uint8_t* out) {
+  // compressed away. A lone half is U+FFFD. Sets length to 0 for a pair
+  // that the vector's end cuts.
+  static __m512i Utf8Bytes(UnitVector v, std::size_t& length) {
     const auto mask = [](__m256i lanes) { return _mm256_movepi16_mask(lanes); };
     const __mmask16 high = mask(InRange16(v, 0xD800, 0xDBFF));
     const __mmask16 low = mask(InRange16(v, 0xDC00, 0xDFFF));
-    if ((high & 0x8000) != 0) return kNoUtf8;  // its low half would be in the next vector
+    if ((high & 0x8000) != 0) {  // its low half would be in the next vector
+      length = 0;
+      return _mm512_setzero_si512();
+    }
     const auto pair_high = static_cast<__mmask16>(high & (low >> 1));
     const auto pair_low = static_cast<__mmask16>(low & (high << 1));
     const auto lone = static_cast<__mmask16>((high | low) & ~(pair_high | pair_low));
@@ -183,40 +206,39 @@ struct Simd : Avx2Simd {
     const __m256i second =
         _mm256_mask_blend_epi16(pair_high, _mm256_mask_blend_epi16(three, low6, middle6), pair1);
     const __m256i third = _mm256_mask_blend_epi16(pair_high, low6, pair2);
-    const __m512i slots = _mm512_permutexvar_epi8(
-        SlotSources(), Rows(_mm256_cvtepi16_epi8(first), _mm256_cvtepi16_epi8(second),
-                            _mm256_cvtepi16_epi8(third)));
+    // Three slots a unit, as for escapes: rows of first, second and third bytes.
+    const __m512i slots = _mm512_permutex2var_epi8(
+        _mm512_inserti64x4(
+            _mm512_castsi256_si512(_mm256_castsi128_si256(_mm256_cvtepi16_epi8(first))),
+            _mm256_castsi128_si256(_mm256_cvtepi16_epi8(second)), 1),
+        Load64(kRunSlots.data()), _mm512_castsi128_si512(_mm256_cvtepi16_epi8(third)));
     const std::uint64_t kept = 0x249249249249 |
                                _pdep_u64(two & ~pair_low & 0xFFFFu, 0x492492492492) |
                                _pdep_u64(three & ~pair_low & 0xFFFFu, 0x924924924924);
-    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(kept, slots));
-    return static_cast<std::size_t>(std::popcount(kept));
+    length = static_cast<std::size_t>(std::popcount(kept));
+    return _mm512_maskz_compress_epi8(kept, slots);
   }
 
-  // Sixteen ASCII units, widened back to units. Writes 48 units whatever the
+  // The escapes of sixteen units, from their UTF-8 in a register, sixteen
+  // bytes at a time; nullptr for a pair that the vector's end cuts. Writes
+  // up to 48 units past its output.
+  static char16_t* EscapeUnits(UnitVector v, SpaceAs space, const ByteEscapes&, char16_t* out) {
+    std::size_t length = 0;
+    const __m512i bytes = Utf8Bytes(v, length);
+    return length == 0 ? nullptr : EscapeRuns(bytes, length, space, out);
+  }
+
+  // Sixteen ASCII units, widened back to units. Writes 64 units whatever the
   // output's length.
-  static constexpr std::size_t kAsciiSlack = 48;
+  static constexpr std::size_t kAsciiSlack = 64;
   static char16_t* EscapeAscii(UnitVector v, SpaceAs space, const ByteEscapes&, char16_t* out) {
-    std::size_t count = 0;
-    const __m512i packed = Escaped(_mm256_cvtepi16_epi8(v), space, count);
-    _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(packed)));
-    Store(out + 32, _mm256_cvtepu8_epi16(_mm512_extracti32x4_epi32(packed, 2)));
-    return out + count;
+    return EscapeRuns(_mm512_castsi128_si512(_mm256_cvtepi16_epi8(v)), kUnits, space, out);
   }
 
-  // The UTF-8 bytes of a vector's text, sixteen at a time (the last time
-  // reading past them, up to sixteen). Writes up to 48 units past its output.
+  // The UTF-8 bytes of a vector's text, all 64 of them read.
   static char16_t* EscapeUtf8(const std::uint8_t* bytes, std::size_t length, SpaceAs space,
                               const ByteEscapes&, char16_t* out) {
-    for (std::size_t k = 0; k < length; k += 16) {
-      std::size_t count = 0;
-      const __m512i packed =
-          Escaped(x86::LoadBytes(bytes + k), space, count, std::min<std::size_t>(length - k, 16));
-      _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(packed)));
-      Store(out + 32, _mm256_cvtepu8_epi16(_mm512_extracti32x4_epi32(packed, 2)));
-      out += count;
-    }
-    return out;
+    return EscapeRuns(Load64(bytes), length, space, out);
   }
 
   static constexpr std::size_t kEscapeBlock = 64;
@@ -397,7 +419,7 @@ struct Simd : Avx2Simd {
   static char* EscapeBytes(ByteVector bytes, std::uint32_t, SpaceAs space, const ByteEscapes8&,
                            char* out) {
     std::size_t count = 0;
-    _mm512_storeu_si512(out, Escaped(bytes, space, count));
+    _mm512_storeu_si512(out, Escaped(_mm256_castsi128_si256(bytes), kBytes, space, count));
     return out + count;
   }
 };

@@ -68,11 +68,10 @@ char16_t* EncodeText(const char16_t* text, std::size_t size, SpaceAs space, char
         out = EscapeByteWide(static_cast<std::uint8_t>(text[i + k]), escapes, out);
       }
       i += Simd::kUnits;
-    } else if (std::uint8_t bytes[4 * Simd::kUnits];
-               size - i >= Simd::kUnits + Simd::kAsciiSlack &&
-               (length = Simd::Utf8Of(units, bytes)) != kNoUtf8) {
-      // The block's UTF-8 in one step, then its escapes.
-      out = Simd::EscapeUtf8(bytes, length, space, escapes, out);
+    } else if (char16_t* escaped = size - i >= Simd::kUnits + Simd::kAsciiSlack
+                                       ? Simd::EscapeUnits(units, space, escapes, out)
+                                       : nullptr) {
+      out = escaped;
       i += Simd::kUnits;
     } else {
       // The run that needs no escape, copied,
@@ -85,6 +84,7 @@ char16_t* EncodeText(const char16_t* text, std::size_t size, SpaceAs space, char
       // room after the block for what EscapeUtf8 writes past its output, in
       // vectors, or else a table lookup a byte (three units of text are left
       // after the block, so the wide steps have room).
+      std::uint8_t bytes[4 * Simd::kUnits];
       i = WriteUtf8(text, i, end, size, bytes, length);
       if (size - end >= Simd::kAsciiSlack) {
         out = Simd::EscapeUtf8(bytes, length, space, escapes, out);

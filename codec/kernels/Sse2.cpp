@@ -69,11 +69,11 @@ struct Simd {
   static void StoreBytes(char* out, ByteVector bytes) { x86::StoreBytes(out, bytes); }
   static std::uint32_t PercentBytes(ByteVector bytes) { return x86::PercentBytes(bytes); }
   // Units with no surrogate only: pairs are left to the code point steps.
-  static std::size_t Utf8Of(UnitVector v, std::uint8_t* out) {
-    if (Classify(v, SpaceAs::kEscape).surrogate != 0) return kNoUtf8;
-    alignas(32) char16_t units[kUnits];
+  static char16_t* EscapeUnits(UnitVector v, SpaceAs, const ByteEscapes& escapes, char16_t* out) {
+    if (Classify(v, SpaceAs::kEscape).surrogate != 0) return nullptr;
+    alignas(16) char16_t units[kUnits];
     Store(units, v);
-    return Utf8OfUnits(units, kUnits, out);
+    return x86::EscapeUnitsOneByOne<kUnits>(units, escapes, out);
   }
   static char16_t* EscapeUtf8(const std::uint8_t* bytes, std::size_t length, SpaceAs,
                               const ByteEscapes& escapes, char16_t* out) {

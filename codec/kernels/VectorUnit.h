@@ -6,10 +6,10 @@
 // Masks over units carry two bits a unit (so a unit's index is a bit index
 // over two), and kAllUnits marks every unit: Unreserved, Ascii, PlainUnits
 // (neither "%" nor a surrogate), and Classify, the kinds that counting needs.
-// EscapeAscii escapes a vector of ASCII units, and EscapeUtf8 the UTF-8 bytes
-// of a vector's text (in room for four bytes a unit, all of which it may
-// read); both may write kAsciiSlack units past their escapes; Utf8Of writes
-// the UTF-8 of a vector into room for four bytes a unit, or gives kNoUtf8. For bytes: kBytes make a
+// EscapeAscii escapes a vector of ASCII units, EscapeUnits any vector through
+// its UTF-8 (or gives nullptr where it cannot), and EscapeUtf8 the UTF-8
+// bytes of a vector's text (in room for four bytes a unit, all of which it
+// may read); all may write kAsciiSlack units past their escapes. For bytes: kBytes make a
 // ByteVector, LoadBytes loads them, StoreBytes stores them as they are and StoreWidened as units,
 // and masks with a bit a byte (kAllBytes for every byte) tell CopyableBytes, EscapedBytes and
 // PercentBytes; EscapeBytes escapes a block, given the mask of its bytes that change, and may write
@@ -25,10 +25,6 @@
 
 namespace corvuna::kernels {
 
-// What Utf8Of gives when it cannot make a vector's UTF-8 (a surrogate where
-// the vector unit has no way with them, or a pair cut by the vector's end).
-inline constexpr std::size_t kNoUtf8 = static_cast<std::size_t>(-1);
-
 // The kinds of a vector's units, as masks of two bits a unit.
 struct UnitMasks {
   std::uint32_t ascii_escape;  // below U+0080 and escaped
@@ -40,7 +36,7 @@ struct UnitMasks {
 
 template <typename Simd>
 concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsigned char* bytes,
-                              const std::uint8_t* utf8, std::uint8_t* utf8_out, char* bytes_out,
+                              const std::uint8_t* utf8, char* bytes_out,
                               typename Simd::UnitVector v, typename Simd::ByteVector b,
                               SpaceAs space, const ByteEscapes& escapes,
                               const ByteEscapes8& escapes8, std::uint32_t mask) {
@@ -57,7 +53,7 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   { Simd::Classify(v, space) } -> std::same_as<UnitMasks>;
   { Simd::EscapeAscii(v, space, escapes, out) } -> std::same_as<char16_t*>;
   { Simd::EscapeUtf8(utf8, std::size_t{}, space, escapes, out) } -> std::same_as<char16_t*>;
-  { Simd::Utf8Of(v, utf8_out) } -> std::same_as<std::size_t>;
+  { Simd::EscapeUnits(v, space, escapes, out) } -> std::same_as<char16_t*>;
   { Simd::LoadBytes(bytes) } -> std::same_as<typename Simd::ByteVector>;
   Simd::StoreWidened(out, b);
   { Simd::CopyableBytes(b) } -> std::same_as<std::uint32_t>;

@@ -74,6 +74,14 @@ inline char16_t* EscapeUtf8OneByOne(const std::uint8_t* bytes, std::size_t lengt
   return out;
 }
 
+// Escapes units none of which is a surrogate through their UTF-8, a table
+// lookup a byte. Writes three units past its output.
+template <std::size_t kUnits>
+char16_t* EscapeUnitsOneByOne(const char16_t* units, const ByteEscapes& escapes, char16_t* out) {
+  std::uint8_t bytes[3 * kUnits];
+  return EscapeUtf8OneByOne(bytes, Utf8OfUnits(units, kUnits, bytes), escapes, out);
+}
+
 inline std::uint32_t PercentBytes(__m128i bytes) {
   return Bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('%')));
 }
