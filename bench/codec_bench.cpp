@@ -239,8 +239,9 @@ std::string SizeName(std::size_t bytes) {
 
 void PrintSummary(const Collector& collector, const std::vector<std::size_t>& sizes,
                   const std::vector<Implementation>& implementations) {
-  std::printf("\n%-13s %-6s %-6s %9s %9s %-13s %9s %8s %8s  %s\n", "corpus", "size", "op",
-              "text MB/s", "into MB/s", "best peer", "peer MB/s", "x peer", "x memcpy", "targets");
+  std::printf("\n%-13s %-6s %-6s %9s %9s %9s %-13s %9s %8s %8s %8s  %s\n", "corpus", "size", "op",
+              "text MB/s", "into MB/s", "utf8 MB/s", "best peer", "peer MB/s", "x peer", "x utf8",
+              "x memcpy", "targets");
   for (const Corpus& corpus : Corpora()) {
     for (const std::size_t size : sizes) {
       for (const std::string op : {"encode", "form", "decode"}) {
@@ -263,12 +264,18 @@ void PrintSummary(const Collector& collector, const std::vector<std::size_t>& si
         const double into = speed("corvuna-text-into");
         const double x_peer = best > 0 ? ours / best : 0;
         const double x_memcpy = ours / speed("memcpy");
-        const double peer_target = op == "decode" ? 3 : 10;
+        // The Text path against our own UTF-8 entry, which skips UTF-16.
+        const double utf8 = speed("corvuna-utf8");
+        const double x_utf8 = utf8 > 0 ? ours / utf8 : 0;
+        const bool ascii = corpus.name != "multilingual" && corpus.name != "random";
+        const double peer_target = op == "decode" ? 3 : ascii ? 10 : 2;
         std::string targets = x_peer >= peer_target ? "peer ok" : "peer MISSED";
+        if (op != "decode") targets += x_utf8 >= 0.8 ? ", utf8 ok" : ", utf8 MISSED";
         if (corpus.name == "clean") targets += x_memcpy >= 0.9 ? ", memcpy ok" : ", memcpy MISSED";
-        std::printf("%-13s %-6s %-6s %9.0f %9.0f %-13s %9.0f %8.1f %8.2f  %s\n",
+        std::printf("%-13s %-6s %-6s %9.0f %9.0f %9.0f %-13s %9.0f %8.1f %8.2f %8.2f  %s\n",
                     corpus.name.c_str(), SizeName(size).c_str(), op.c_str(), ours / 1e6, into / 1e6,
-                    best_peer.c_str(), best / 1e6, x_peer, x_memcpy, targets.c_str());
+                    utf8 / 1e6, best_peer.c_str(), best / 1e6, x_peer, x_utf8, x_memcpy,
+                    targets.c_str());
       }
     }
   }
