@@ -81,21 +81,14 @@ struct Avx2Simd {
     return x86::EscapeUtf8OneByOne(bytes, length, escapes, out);
   }
   static constexpr std::size_t kByteSlack = 1;
-  // Thirty-two bytes at a time, by the same two lookups as UnreservedByteLanes.
+  // Thirty-two bytes at a time.
   static std::size_t CopyUnreserved(const unsigned char* bytes, std::size_t size, char* out) {
-    const __m256i by_high =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 1, 2, 4, 8, 4, 16, 0, 0, 0, 0, 0, 0, 0, 0));
-    const __m256i by_low = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(26, 30, 30, 30, 30, 30, 30, 30, 30, 30, 28, 4, 4, 5, 21, 12));
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
     std::size_t copied = 0;
     for (; size - copied >= 32; copied += 32) {
       const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + copied));
-      const __m256i high =
-          _mm256_shuffle_epi8(by_high, _mm256_and_si256(_mm256_srli_epi16(block, 4), nibble));
-      const __m256i low = _mm256_shuffle_epi8(by_low, _mm256_and_si256(block, nibble));
-      const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(high, low), _mm256_setzero_si256());
-      if (!_mm256_testz_si256(none, none)) break;
+      if (static_cast<std::uint32_t>(_mm256_movemask_epi8(UnreservedByteLanes(block))) !=
+          0xFFFFFFFF)
+        break;
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + copied), block);
     }
     return copied;
@@ -108,15 +101,21 @@ struct Avx2Simd {
   // a bit for each run of them, set where both halves allow it. Bit 0:
   // "-" "." (2D 2E); 1: digits (30-39); 2: A-O a-o (41-4F 61-6F); 3: P-Z "_"
   // (50-5A 5F); 4: p-z "~" (70-7A 7E). No high half from 8 up allows any.
+  static __m256i UnreservedByteLanes(__m256i bytes) {
+    const __m256i by_high =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 1, 2, 4, 8, 4, 16, 0, 0, 0, 0, 0, 0, 0, 0));
+    const __m256i by_low = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(26, 30, 30, 30, 30, 30, 30, 30, 30, 30, 28, 4, 4, 5, 21, 12));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i high =
+        _mm256_shuffle_epi8(by_high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+    const __m256i low = _mm256_shuffle_epi8(by_low, _mm256_and_si256(bytes, nibble));
+    const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(high, low), _mm256_setzero_si256());
+    return _mm256_xor_si256(none, _mm256_set1_epi8(-1));
+  }
+  // The same for sixteen bytes.
   static __m128i UnreservedByteLanes(ByteVector bytes) {
-    const __m128i by_high = _mm_setr_epi8(0, 0, 1, 2, 4, 8, 4, 16, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i by_low =
-        _mm_setr_epi8(26, 30, 30, 30, 30, 30, 30, 30, 30, 30, 28, 4, 4, 5, 21, 12);
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i high = _mm_shuffle_epi8(by_high, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
-    const __m128i low = _mm_shuffle_epi8(by_low, _mm_and_si128(bytes, nibble));
-    const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(high, low), _mm_setzero_si128());
-    return _mm_xor_si128(none, _mm_set1_epi8(-1));
+    return _mm256_castsi256_si128(UnreservedByteLanes(_mm256_castsi128_si256(bytes)));
   }
   static std::uint32_t CopyableBytes(ByteVector bytes) {
     return x86::Bits(UnreservedByteLanes(bytes));

@@ -1,7 +1,7 @@
-// The AVX-512 kernel: the AVX2 loops, with ASCII escapes built by byte
-// permutes and compression (VBMI and VBMI2) instead of a table lookup a byte,
-// and escapes decoded sixty-four bytes at a time, their UTF-8 read thirty-two
-// bytes at a time.
+// The AVX-512 kernel: the AVX2 loops, with escapes built by byte permutes
+// and compression (VBMI and VBMI2) 21 bytes at a time instead of a table
+// lookup a byte, a block's UTF-8 made in registers, and escapes decoded
+// sixty-four bytes at a time, their UTF-8 read in the same registers.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -53,8 +53,8 @@ constexpr std::array<std::uint8_t, 128> kHexDigits = [] {
   return digits;
 }();
 
-// Byte indexes, shifted by one and by two for the first and second digit
-// after each byte.
+// Byte indexes, shifted: by one and by two for the first and second digit
+// after each byte, by a run for the bytes after it.
 constexpr std::array<std::uint8_t, 64> Following(std::uint8_t by) {
   std::array<std::uint8_t, 64> index{};
   for (std::size_t k = 0; k < index.size(); ++k)
@@ -63,8 +63,8 @@ constexpr std::array<std::uint8_t, 64> Following(std::uint8_t by) {
 }
 constexpr std::array<std::uint8_t, 64> kIota = Following(0);
 constexpr std::array<std::uint8_t, 64> kFirstDigit = Following(1);
-constexpr std::array<std::uint8_t, 64> kNextRun = Following(static_cast<std::uint8_t>(kRun));
 constexpr std::array<std::uint8_t, 64> kSecondDigit = Following(2);
+constexpr std::array<std::uint8_t, 64> kNextRun = Following(static_cast<std::uint8_t>(kRun));
 
 // Of a lead byte in UTF-8 whose low six bits index them, the lowest and
 // highest byte that may follow it.
@@ -97,7 +97,6 @@ constexpr std::array<std::uint8_t, 64> kLeadShift =
 
 __m512i Load64(const std::uint8_t* bytes) { return _mm512_loadu_si512(bytes); }
 
-// The low n bits.
 // The low n bits, n up to 64, without a branch.
 std::uint64_t LowBits(std::size_t n) { return _bzhi_u64(~0ULL, static_cast<unsigned>(n)); }
 
@@ -109,7 +108,7 @@ struct Simd : Avx2Simd {
   // needed compressed away into the low bytes of the result; count is set
   // to their number.
   static __m512i Escaped(__m256i bytes, std::size_t n, SpaceAs space, std::size_t& count) {
-    __m256i plain = UnreservedLanes32(bytes);
+    __m256i plain = UnreservedByteLanes(bytes);
     if (space == SpaceAs::kPlus) {
       const __m256i spaces = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
       bytes = _mm256_blendv_epi8(bytes, _mm256_set1_epi8('+'), spaces);
@@ -131,20 +130,6 @@ struct Simd : Avx2Simd {
     count = n + 2 * static_cast<std::size_t>(std::popcount(escaped));
     return _mm512_maskz_compress_epi8((kFirstSlots | digits << 1 | digits << 2) & LowBits(3 * n),
                                       slots);
-  }
-
-  // The unreserved bytes of 32, by the two lookups of UnreservedByteLanes.
-  static __m256i UnreservedLanes32(__m256i bytes) {
-    const __m256i by_high =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 1, 2, 4, 8, 4, 16, 0, 0, 0, 0, 0, 0, 0, 0));
-    const __m256i by_low = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(26, 30, 30, 30, 30, 30, 30, 30, 30, 30, 28, 4, 4, 5, 21, 12));
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i high =
-        _mm256_shuffle_epi8(by_high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
-    const __m256i low = _mm256_shuffle_epi8(by_low, _mm256_and_si256(bytes, nibble));
-    return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(high, low), _mm256_setzero_si256()),
-                            _mm256_set1_epi8(-1));
   }
 
   // The escapes of bytes[0, length), length up to 64, a run at a time,

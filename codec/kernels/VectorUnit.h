@@ -9,12 +9,15 @@
 // EscapeAscii escapes a vector of ASCII units, EscapeUnits any vector through
 // its UTF-8 (or gives nullptr where it cannot), and EscapeUtf8 the UTF-8
 // bytes of a vector's text (in room for four bytes a unit, all of which it
-// may read); all may write kAsciiSlack units past their escapes. For bytes: kBytes make a
-// ByteVector, LoadBytes loads them, StoreBytes stores them as they are and StoreWidened as units,
-// and masks with a bit a byte (kAllBytes for every byte) tell CopyableBytes, EscapedBytes and
-// PercentBytes; EscapeBytes escapes a block, given the mask of its bytes that change, and may write
-// kByteSlack bytes past its output; CopyUnreserved copies whole vectors of unreserved bytes while
-// there are any, and says how many.
+// may read); all may write kAsciiSlack units past their escapes.
+//
+// For bytes: kBytes make a ByteVector, LoadBytes loads them, StoreBytes
+// stores them as they are and StoreWidened as units, and masks with a bit a
+// byte (kAllBytes for every byte) tell CopyableBytes, EscapedBytes and
+// PercentBytes; EscapeBytes escapes a block, given the mask of its bytes that
+// change, and may write kByteSlack bytes past its output; CopyUnreserved
+// copies whole vectors of unreserved bytes while there are any, and says how
+// many.
 #pragma once
 
 #include <concepts>
