@@ -156,6 +156,20 @@ DecodeResult DecodeTextWith(const char16_t* text, std::size_t size, char16_t* ou
   return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(decoder.Finish() - out)};
 }
 
+// Copies whole vectors from text[i] while there is nothing in them to
+// decode, in a loop of its own; returns where it stopped.
+template <VectorUnit Vector>
+std::size_t CopyPlainUnits(const char16_t* text, std::size_t i, std::size_t size, char16_t*& out) {
+  char16_t* copy = out;
+  for (; size - i >= Vector::kUnits; i += Vector::kUnits, copy += Vector::kUnits) {
+    const typename Vector::UnitVector units = Vector::Load(text + i);
+    if (Vector::PlainUnits(units) != Vector::kAllUnits) break;
+    Vector::Store(copy, units);
+  }
+  out = copy;
+  return i;
+}
+
 // The bytes that blocks of escapes stand for, read as UTF-8 in vector
 // registers while they are well formed. Bytes wait in a register until a
 // read is worth it: those of a short block for the next block's, and a
@@ -220,9 +234,11 @@ class BlockUtf8 {
 
   void Spill(typename Vector::ByteBlock bytes) { Vector::StoreBlock(spilled_, bytes); }
 
-  typename Vector::ByteBlock carried_bytes_{};
+  // Neither is read before it is written: set up nothing, as short texts
+  // pay for it.
+  typename Vector::ByteBlock carried_bytes_;
   std::size_t carried_ = 0;
-  alignas(64) unsigned char spilled_[Vector::kEscapeBlock];
+  unsigned char spilled_[Vector::kEscapeBlock];
 };
 
 // The same, taking blocks of ASCII whole where there are escapes: their
@@ -236,18 +252,12 @@ DecodeResult DecodeTextWith(const char16_t* text, std::size_t size, char16_t* ou
   std::size_t i = 0;
   while (size - i >= Vector::kUnits) {
     const bool idle = decoder.Idle() && utf8.Empty();
-    typename Vector::UnitVector units = Vector::Load(text + i);
-    if (idle && Vector::PlainUnits(units) == Vector::kAllUnits) {
-      // A run with nothing to decode, copied in a loop of its own.
-      char16_t* copy = decoder.Out();
-      do {
-        Vector::Store(copy, units);
-        copy += Vector::kUnits;
-        i += Vector::kUnits;
-      } while (size - i >= Vector::kUnits &&
-               Vector::PlainUnits(units = Vector::Load(text + i)) == Vector::kAllUnits);
-      decoder.Out() = copy;
-      continue;
+    if (idle) {
+      const std::size_t plain_end = CopyPlainUnits<Vector>(text, i, size, decoder.Out());
+      if (plain_end != i) {
+        i = plain_end;
+        continue;
+      }
     }
     typename Vector::ByteBlock bytes;
     const EscapeBlock block =
