@@ -12,6 +12,7 @@
 #include <boost/url/encode.hpp>
 #include <boost/url/pct_string_view.hpp>
 #include <boost/url/rfc/unreserved_chars.hpp>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -237,6 +238,13 @@ std::string SizeName(std::size_t bytes) {
                             : std::to_string(bytes >> 10) + "KiB";
 }
 
+// A ratio with two decimals.
+std::string Fixed(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
 void PrintSummary(const Collector& collector, const std::vector<std::size_t>& sizes,
                   const std::vector<Implementation>& implementations) {
   std::printf("\n%-13s %-6s %-6s %9s %9s %9s %-13s %9s %8s %8s %8s  %s\n", "corpus", "size", "op",
@@ -272,10 +280,13 @@ void PrintSummary(const Collector& collector, const std::vector<std::size_t>& si
         std::string targets = x_peer >= peer_target ? "peer ok" : "peer MISSED";
         if (op != "decode") targets += x_utf8 >= 0.8 ? ", utf8 ok" : ", utf8 MISSED";
         if (corpus.name == "clean") targets += x_memcpy >= 0.9 ? ", memcpy ok" : ", memcpy MISSED";
-        std::printf("%-13s %-6s %-6s %9.0f %9.0f %9.0f %-13s %9.0f %8.1f %8.2f %8.2f  %s\n",
+        // Decoding has no UTF-8 entry.
+        const std::string utf8_speed = utf8 > 0 ? std::to_string(std::lround(utf8 / 1e6)) : "-";
+        const std::string utf8_ratio = utf8 > 0 ? Fixed(x_utf8) : "-";
+        std::printf("%-13s %-6s %-6s %9.0f %9.0f %9s %-13s %9.0f %8.1f %8s %8.2f  %s\n",
                     corpus.name.c_str(), SizeName(size).c_str(), op.c_str(), ours / 1e6, into / 1e6,
-                    utf8 / 1e6, best_peer.c_str(), best / 1e6, x_peer, x_utf8, x_memcpy,
-                    targets.c_str());
+                    utf8_speed.c_str(), best_peer.c_str(), best / 1e6, x_peer, utf8_ratio.c_str(),
+                    x_memcpy, targets.c_str());
       }
     }
   }
@@ -322,7 +333,7 @@ int main(int argc, char** argv) {
                 break;
               }
             }
-            state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+            state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
           });
     }
   }
