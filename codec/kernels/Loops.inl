@@ -249,10 +249,13 @@ template <EscapeBlockDecoder Vector>
 DecodeResult DecodeTextWith(const char16_t* text, std::size_t size, char16_t* out) {
   PercentDecoder decoder(out);
   BlockUtf8<Vector> utf8;
+  bool after_escapes = false;
   std::size_t i = 0;
   while (size - i >= Vector::kUnits) {
     const bool idle = decoder.Idle() && utf8.Empty();
-    if (idle) {
+    // Right after a block with escapes, the next block is most likely one
+    // too: go straight to it.
+    if (idle && !after_escapes) {
       const std::size_t plain_end = CopyPlainUnits<Vector>(text, i, size, decoder.Out());
       if (plain_end != i) {
         i = plain_end;
@@ -262,6 +265,7 @@ DecodeResult DecodeTextWith(const char16_t* text, std::size_t size, char16_t* ou
     typename Vector::ByteBlock bytes;
     const EscapeBlock block =
         size - i >= Vector::kEscapeBlock ? Vector::DecodeEscapes(text + i, bytes) : EscapeBlock{};
+    after_escapes = block.written != block.read;
     if (block.read == 0) {
       utf8.Flush(decoder);
       i = DecodeVector<Vector>(text, i, size, decoder);
