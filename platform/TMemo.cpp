@@ -57,10 +57,10 @@ bool IsLineSeparatorMark(char32_t c) { return c == 0x2028 || c == 0x2029 || c ==
 // Characters that draw nothing, or that would reorder the text around them,
 // are shown as a visible mark in their place; the text keeps them.
 bool IsInvisible(char32_t c) {
-  return (c >= 0x80 && c <= 0x9F) || c == 0x00AD || c == 0x061C || c == 0x180E ||
-         (c >= 0x200B && c <= 0x200B) || (c >= 0x200E && c <= 0x200F) ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
-         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+  return (c >= 0x80 && c <= 0x9F) || c == 0x00AD || c == 0x061C || c == 0x180E || c == 0x200B ||
+         (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF ||
+         (c >= 0xFFF9 && c <= 0xFFFB);
 }
 
 // What stands on screen for a code unit that is not half of a pair; 0 for
