@@ -279,8 +279,8 @@ void TMemo::resizeEvent(QResizeEvent* event) {
   UpdateScrollBars();
 }
 
-QString TMemo::DisplayText(Position start, Position end) const {
-  QString display = ToQString(document_.Read(start, end - start));
+QString TMemo::DisplayText(std::u16string_view original) {
+  QString display = ToQString(original);
   for (qsizetype i = 0; i < display.size(); ++i) {
     const char16_t unit = display[i].unicode();
     if (QChar::isHighSurrogate(unit) && i + 1 < display.size() && display[i + 1].isLowSurrogate()) {
@@ -301,8 +301,8 @@ TMemo::Slice TMemo::MakeSlice(std::size_t line, Position start, Position end) co
   slice.end = end;
   const Position line_start = document_.Lines().LineStart(line);
   slice.origin = ToPixels(geometry_.WidthOf(document_.Units(), line_start, start));
-  const QString display = DisplayText(start, end);
-  slice.layout = std::make_unique<QTextLayout>(display, text_font_);
+  const std::u16string original = document_.Read(start, end - start);
+  slice.layout = std::make_unique<QTextLayout>(DisplayText(original), text_font_);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setTextDirection(Qt::LeftToRight);
@@ -312,7 +312,6 @@ TMemo::Slice TMemo::MakeSlice(std::size_t line, Position start, Position end) co
   // Marks in a quieter colour; tabs widened to four spaces.
   QList<QTextLayout::FormatRange> formats;
   const QFontMetricsF metrics(text_font_);
-  const std::u16string original = document_.Read(start, end - start);
   for (std::size_t i = 0; i < original.size(); ++i) {
     const char16_t unit = original[i];
     QTextLayout::FormatRange range;

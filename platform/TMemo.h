@@ -126,7 +126,8 @@ class TMemo : public QAbstractScrollArea {
   // viewport, from the cache when it is there.
   const Slice& SliceOf(std::size_t line, qreal x) const;
   Slice MakeSlice(std::size_t line, Position start, Position end) const;
-  QString DisplayText(Position start, Position end) const;
+  // A slice's text as drawn: tabs as spaces, invisible characters as marks.
+  static QString DisplayText(std::u16string_view original);
   qreal XOf(Position position) const;  // from its line's start, pixels
   Position PositionInLine(std::size_t line, qreal x) const;
   Position GraphemeBoundaryAtOrBefore(Position position) const;
