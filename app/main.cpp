@@ -1,4 +1,4 @@
-#include "platform/TApplication.h"
+#include "shell/TApplication.h"
 #include "ui/Unit1.h"
 
 int main() {

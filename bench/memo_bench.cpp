@@ -26,8 +26,8 @@
 #include "codec/UURIEncode.h"
 #include "codec/Utf8.h"
 #include "platform/QtText.h"
-#include "platform/TApplication.h"
-#include "platform/TMemo.h"
+#include "shell/TApplication.h"
+#include "textbox/TMemo.h"
 #include "ui/Unit1.h"
 
 namespace corvuna::bench {
@@ -97,6 +97,7 @@ double Time(Action&& action) {
 void RunMemo(std::size_t megabytes, bool lines) {
   Results results;
   TForm1 form;
+  form.SetFailureHandler([](std::exception_ptr failure) { Application->HandleException(failure); });
   form.Create();
   form.show();
   QApplication::setActiveWindow(&form);

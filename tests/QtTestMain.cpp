@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/TApplication.h"
+#include "shell/TApplication.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

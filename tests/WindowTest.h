@@ -12,8 +12,9 @@
 #include <memory>
 
 #include "ModalDialog.h"
-#include "platform/TImage.h"
-#include "platform/TMemo.h"
+#include "controls/TImage.h"
+#include "shell/TApplication.h"
+#include "textbox/TMemo.h"
 #include "ui/Unit1.h"
 
 namespace corvuna {
@@ -22,6 +23,8 @@ class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
     form = std::make_unique<TForm1>();
+    form->SetFailureHandler(
+        [](std::exception_ptr failure) { Application->HandleException(failure); });
     form->Create();
     form->show();
     QApplication::setActiveWindow(form.get());

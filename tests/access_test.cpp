@@ -14,7 +14,7 @@
 #include <QTest>
 
 #include "WindowTest.h"
-#include "platform/TImage.h"
+#include "controls/TImage.h"
 
 namespace corvuna {
 namespace {

@@ -15,7 +15,7 @@
 #include "codec/UURIEncode.h"
 #include "codec/Utf8.h"
 #include "platform/QtText.h"
-#include "platform/TMemo.h"
+#include "textbox/TMemo.h"
 #include "ui/Unit1.h"
 
 namespace corvuna {

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <memory>
 
-#include "platform/TMemo.h"
+#include "textbox/TMemo.h"
 
 namespace corvuna {
 namespace {

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "ModalDialog.h"
-#include "platform/TApplication.h"
-#include "platform/TForm.h"
+#include "shell/TApplication.h"
+#include "shell/TForm.h"
 #include "ui/Unit1.h"
 
 namespace corvuna {

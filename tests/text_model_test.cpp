@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/Partitioning.h"
-#include "platform/text/TextDocument.h"
-#include "platform/text/TextGeometry.h"
+#include "text/Partitioning.h"
+#include "text/TextDocument.h"
+#include "text/TextGeometry.h"
 
 namespace corvuna::text {
 namespace {
@@ -27,7 +27,7 @@ std::vector<Position> StartsOf(std::u16string_view text) {
 
 std::vector<Position> StartsOf(const TextDocument& document) {
   std::vector<Position> starts;
-  for (std::size_t line = 0; line < document.Lines().Lines(); ++line) {
+  for (std::size_t line = 0; line < document.Lines().Count(); ++line) {
     starts.push_back(document.Lines().LineStart(line));
   }
   return starts;
@@ -37,7 +37,7 @@ void ExpectConsistent(const TextDocument& document, std::u16string_view expected
   ASSERT_EQ(document.ReadAll(), expected);
   ASSERT_EQ(document.Length(), static_cast<Position>(expected.size()));
   ASSERT_EQ(StartsOf(document), StartsOf(expected));
-  ASSERT_EQ(document.Lines().NextLineStart(document.Lines().Lines() - 1), document.Length());
+  ASSERT_EQ(document.Lines().NextLineStart(document.Lines().Count() - 1), document.Length());
 }
 
 struct LineCase {

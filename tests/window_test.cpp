@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "WindowTest.h"
-#include "platform/MessageDialog.h"
-#include "platform/TMemo.h"
+#include "shell/MessageDialog.h"
+#include "textbox/TMemo.h"
 #include "ui/Unit1.h"
 
 namespace corvuna {

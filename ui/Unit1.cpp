@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include "platform/MessageDialog.h"
+#include "controls/TImage.h"
 #include "platform/QtText.h"
-#include "platform/TImage.h"
-#include "platform/TMemo.h"
 #include "platform/TMisc.h"
+#include "shell/MessageDialog.h"
+#include "textbox/TMemo.h"
 #include "ui/Links.h"
 
 namespace corvuna {
@@ -35,7 +35,11 @@ void TForm1::BindControls() {
 }
 
 void TForm1::FormCreate(QObject*) {
-  Guard([this] { commands_.FormCreate(); });
+  Guard([this] {
+    commands_.FormCreate();
+    // A new window has nothing to undo.
+    Memo1->ClearUndo();
+  });
 }
 
 void TForm1::btnEncodeClick(QObject*) {

@@ -3,7 +3,7 @@
 
 #include <QObject>
 
-#include "platform/TForm.h"
+#include "shell/TForm.h"
 #include "ui/commands/FormCommands.h"
 #include "ui/commands/FormControls.h"
 

@@ -1,0 +1,197 @@
+#include "text/TextDocument.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace corvuna::text {
+namespace {
+
+// How many of the first n units of a and b are the same, before the first
+// that differs. Blocks go through memcmp, which is far faster than a loop.
+std::size_t SameFromStart(const char16_t* a, const char16_t* b, std::size_t n) {
+  constexpr std::size_t kBlock = 256;
+  std::size_t i = 0;
+  while (n - i >= kBlock && std::memcmp(a + i, b + i, kBlock * sizeof(char16_t)) == 0) i += kBlock;
+  return static_cast<std::size_t>(std::mismatch(a + i, a + n, b + i).first - a);
+}
+
+// How many of the last n units of a and b are the same, after the last that differs.
+std::size_t SameFromEnd(const char16_t* a, const char16_t* b, std::size_t n) {
+  constexpr std::size_t kBlock = 256;
+  std::size_t same = 0;
+  while (n - same >= kBlock && std::memcmp(a + n - same - kBlock, b + n - same - kBlock,
+                                           kBlock * sizeof(char16_t)) == 0) {
+    same += kBlock;
+  }
+  while (same < n && a[n - same - 1] == b[n - same - 1]) ++same;
+  return same;
+}
+
+// How many units text and other have in common at their start.
+Position CommonStart(const PieceTable& text, std::u16string_view other) {
+  Position same = 0;
+  const Position limit = std::min(text.Length(), static_cast<Position>(other.size()));
+  text.ForEachRun(0, limit, [&](std::u16string_view run, Position at) {
+    const std::size_t run_same = SameFromStart(run.data(), other.data() + at, run.size());
+    same += static_cast<Position>(run_same);
+    return run_same == run.size();
+  });
+  return same;
+}
+
+// How many of their last limit units text and other have in common at their end.
+Position CommonEnd(const PieceTable& text, std::u16string_view other, Position limit) {
+  const Position from = text.Length() - limit;
+  const std::size_t other_from = other.size() - static_cast<std::size_t>(limit);
+  Position after_last_difference = 0;  // counted from from
+  text.ForEachRun(from, limit, [&](std::u16string_view run, Position at) {
+    const auto offset = static_cast<std::size_t>(at - from);
+    const std::size_t same =
+        SameFromEnd(run.data(), other.data() + other_from + offset, run.size());
+    if (same < run.size())
+      after_last_difference = static_cast<Position>(offset + run.size() - same);
+    return true;
+  });
+  return limit - after_last_difference;
+}
+
+}  // namespace
+
+std::u16string_view TextDocument::Contiguous() {
+  if (const auto whole = text_.Contiguous()) return *whole;
+  if (!gathered_) gathered_ = ReadAll();
+  return *gathered_;
+}
+
+Position TextDocument::LineEnd(std::size_t line) const {
+  Position end = lines_.NextLineStart(line);
+  if (line + 1 == lines_.Count()) return end;  // the last line has no break
+  const Position start = lines_.LineStart(line);
+  if (end > start && text_.At(end - 1) == u'\n') --end;
+  if (end > start && text_.At(end - 1) == u'\r') --end;
+  return end;
+}
+
+void TextDocument::Select(Position anchor, Position caret) {
+  anchor_ = std::clamp<Position>(anchor, 0, Length());
+  caret_ = std::clamp<Position>(caret, 0, Length());
+}
+
+std::vector<Piece> TextDocument::EraseUnits(Position position, Position length) {
+  std::vector<Piece> pieces = text_.Erase(position, length);
+  lines_.Erased(text_, position, length);
+  return pieces;
+}
+
+template <typename Write>
+void TextDocument::Replace(Position position, Position erase_length, EditKind kind, Write&& write) {
+  UndoAction action{kind, position, erase_length, {}, 0, {}, anchor_, caret_};
+  action.erased_pieces = EraseUnits(position, erase_length);
+  action.written = write(text_, position);
+  lines_.Inserted(text_, position, action.written);
+  anchor_ = caret_ = position + action.written;
+  const Position written = action.written;
+  // The history may merge the pieces into an earlier action's.
+  const std::vector<Piece> erased_pieces = action.erased_pieces;
+  if (keep_history_ && (erase_length != 0 || written != 0)) history_.Record(std::move(action));
+  Changed({position, erase_length, written, false, erased_pieces});
+}
+
+void TextDocument::ReplaceSelection(std::u16string_view text, EditKind kind) {
+  Replace(SelectionStart(), SelectionEnd() - SelectionStart(), kind,
+          [text](PieceTable& units, Position position) {
+            units.Insert(position, text);
+            return static_cast<Position>(text.size());
+          });
+}
+
+void TextDocument::ReplaceSelection(std::u16string&& text, EditKind kind) {
+  auto owner = std::make_shared<const std::u16string>(std::move(text));
+  const std::u16string_view units = *owner;
+  ReplaceSelection(std::move(owner), units, kind);
+}
+
+void TextDocument::ReplaceSelection(std::shared_ptr<const void> owner, std::u16string_view units,
+                                    EditKind kind) {
+  Replace(SelectionStart(), SelectionEnd() - SelectionStart(), kind,
+          [&owner, units](PieceTable& table, Position position) {
+            table.InsertShared(position, std::move(owner), units);
+            return static_cast<Position>(units.size());
+          });
+}
+
+void TextDocument::Erase(Position from, Position to, EditKind kind) {
+  from = std::clamp<Position>(from, 0, Length());
+  to = std::clamp<Position>(to, from, Length());
+  if (from == to) return;
+  Replace(from, to - from, kind, [](PieceTable&, Position) { return Position{0}; });
+}
+
+void TextDocument::SetText(std::u16string&& text) {
+  const auto length = static_cast<Position>(text.size());
+  if (!keep_history_) {
+    if (length == Length() && Contiguous() == text) return;
+    const Position erased = Length();
+    const std::vector<Piece> erased_pieces = text_.Erase(0, erased);
+    text_.Adopt(std::move(text));
+    lines_.Reset(text_);
+    anchor_ = caret_ = 0;
+    Changed({0, erased, length, true, erased_pieces});
+    return;
+  }
+  // Undo keeps only what differs: the two texts' common start and end stay.
+  // The new text is taken whole, so the text stays in one piece.
+  const Position same_start = CommonStart(text_, text);
+  if (same_start == Length() && same_start == length) return;
+  const Position same_end = CommonEnd(text_, text, std::min(Length(), length) - same_start);
+  const Position erased = Length() - same_start - same_end;
+  const Position written = length - same_start - same_end;
+  UndoAction action{EditKind::kOther, same_start, erased, {}, written, {}, anchor_, caret_};
+  action.erased_pieces = text_.Erase(same_start, erased);
+  const std::vector<Piece> erased_pieces = action.erased_pieces;
+  text_.Adopt(std::move(text));
+  // The index reads the new text only around the change, where the two agree.
+  lines_.Erased(text_, same_start, erased);
+  lines_.Inserted(text_, same_start, written);
+  const auto follow = [&](Position position) {
+    if (position <= same_start) return position;
+    if (position >= same_start + erased) return position - erased + written;
+    return same_start + written;
+  };
+  anchor_ = follow(anchor_);
+  caret_ = follow(caret_);
+  history_.Record(std::move(action));
+  Changed({same_start, erased, written, true, erased_pieces});
+}
+
+void TextDocument::KeepHistory(bool keep) {
+  keep_history_ = keep;
+  if (!keep) history_.Clear();
+}
+
+void TextDocument::Undo() {
+  if (!CanUndo()) return;
+  UndoAction& action = history_.Undone();
+  action.written_pieces = EraseUnits(action.position, action.written);
+  text_.InsertPieces(action.position, action.erased_pieces);
+  lines_.Inserted(text_, action.position, action.erased);
+  Select(action.anchor_before, action.caret_before);
+  Changed({action.position, action.written, action.erased, false, action.written_pieces});
+}
+
+void TextDocument::Redo() {
+  if (!CanRedo()) return;
+  UndoAction& action = history_.Redone();
+  const std::vector<Piece> erased_pieces = EraseUnits(action.position, action.erased);
+  text_.InsertPieces(action.position, action.written_pieces);
+  lines_.Inserted(text_, action.position, action.written);
+  anchor_ = caret_ = action.position + action.written;
+  Changed({action.position, action.erased, action.written, false, erased_pieces});
+}
+
+void TextDocument::Changed(const TextChange& change) {
+  gathered_.reset();
+  if (listener_) listener_(change);
+}
+
+}  // namespace corvuna::text

@@ -1,0 +1,267 @@
+#include "textbox/LineLayouts.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLine>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/QtText.h"
+#include "textbox/Boundaries.h"
+
+namespace corvuna {
+namespace {
+
+using text::Position;
+
+// Lines up to this many units are laid out whole; longer ones in slices.
+constexpr Position kWholeLine = 2048;
+// Below this length the widest line is measured again after text goes away.
+constexpr Position kRemeasureLimit = Position{1} << 22;
+// Slices kept at most; the cache starts over beyond.
+constexpr std::size_t kCachedSlices = 64;
+
+bool IsLineSeparatorMark(char32_t c) { return c == 0x2028 || c == 0x2029 || c == 0x85; }
+
+// Characters that draw nothing, or that would reorder the text around them,
+// are shown as a visible mark in their place; the text keeps them.
+bool IsInvisible(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0x00AD || c == 0x061C || c == 0x180E || c == 0x200B ||
+         (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF ||
+         (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+// What stands on screen for a code unit that is not half of a pair; 0 for
+// the unit itself.
+char16_t MarkFor(char16_t unit) {
+  if (unit < 0x20 && unit != u'\t') return static_cast<char16_t>(0x2400 + unit);  // ␀ ␁ …
+  if (unit == 0x7F) return 0x2421;                                                // ␡
+  if (unit >= 0xD800 && unit <= 0xDFFF) return 0xFFFD;                            // lone half
+  if (IsLineSeparatorMark(unit)) return 0x21B5;                                   // ↵
+  if (IsInvisible(unit)) return 0x25AF;                                           // ▯
+  return 0;
+}
+
+// A tab is shown as blank space four spaces wide.
+qreal TabWidth(const QFontMetricsF& metrics) { return 4 * metrics.horizontalAdvance(u' '); }
+
+std::int32_t AdvanceOf(const QFontMetricsF& metrics, char32_t code_point) {
+  if (code_point == u'\r' || code_point == u'\n') return 0;
+  qreal advance = 0;
+  if (code_point == u'\t') {
+    advance = TabWidth(metrics);
+  } else if (code_point >= 0x10000) {
+    advance = metrics.horizontalAdvance(QString::fromUcs4(&code_point, 1));
+  } else {
+    const char16_t mark = MarkFor(static_cast<char16_t>(code_point));
+    advance =
+        metrics.horizontalAdvance(QChar(mark != 0 ? mark : static_cast<char16_t>(code_point)));
+  }
+  return static_cast<std::int32_t>(std::lround(advance * 64));
+}
+
+qreal ToPixels(text::Width width) { return static_cast<qreal>(width) / 64; }
+text::Width ToWidth(qreal pixels) { return static_cast<text::Width>(std::floor(pixels * 64)); }
+
+// A slice's text as drawn: tabs as spaces, invisible characters as marks.
+QString DisplayText(std::u16string_view original) {
+  QString display = ToQString(original);
+  for (qsizetype i = 0; i < display.size(); ++i) {
+    const char16_t unit = display[i].unicode();
+    if (QChar::isHighSurrogate(unit) && i + 1 < display.size() && display[i + 1].isLowSurrogate()) {
+      ++i;
+    } else if (unit == u'\t') {
+      display[i] = QChar(u' ');
+    } else if (const char16_t mark = MarkFor(unit)) {
+      display[i] = QChar(mark);
+    }
+  }
+  return display;
+}
+
+}  // namespace
+
+LineLayouts::LineLayouts(const text::TextDocument& document, const Boundaries& boundaries)
+    : document_(document), boundaries_(boundaries) {}
+
+LineLayouts::~LineLayouts() = default;
+
+void LineLayouts::SetFont(const QFont& font) {
+  font_ = font;
+  font_.setKerning(false);  // widths then add up: a slice is placed where the sums say
+  const QFontMetricsF metrics(font_);
+  line_height_ = std::ceil(metrics.height());
+  advances_.Reset([metrics](char32_t code_point) { return AdvanceOf(metrics, code_point); });
+  slices_.clear();
+  MeasureWidestLine();
+}
+
+void LineLayouts::SetMarkBrush(const QBrush& brush) {
+  mark_brush_ = brush;
+  slices_.clear();
+}
+
+void LineLayouts::SetPreedit(const QString& text, int cursor) {
+  preedit_ = text;
+  preedit_cursor_ = cursor;
+  slices_.clear();
+}
+
+void LineLayouts::MeasureWidestLine() { widest_ = geometry_.WidestLine(document_.Units()); }
+
+void LineLayouts::TextChanged(const text::TextChange& change) {
+  slices_.clear();
+  // Measuring every line again costs a pass over the text: done when the
+  // text was set anew (the pass also sums the new buffer's widths), or when
+  // text went away from a text small enough; otherwise the lines the change
+  // wrote can only widen the widest.
+  if (change.new_storage || (change.erased > 0 && document_.Length() < kRemeasureLimit)) {
+    MeasureWidestLine();
+    return;
+  }
+  const auto& lines = document_.Lines();
+  const std::size_t last = lines.LineOf(change.position + change.written);
+  for (std::size_t line = lines.LineOf(change.position); line <= last; ++line) {
+    widest_ = std::max(widest_, geometry_.WidthOf(document_.Units(), lines.LineStart(line),
+                                                  document_.LineEnd(line)));
+  }
+}
+
+LineLayouts::Slice LineLayouts::MakeSlice(std::size_t line, Position start, Position end) const {
+  Slice slice;
+  slice.line = line;
+  slice.start = start;
+  slice.end = end;
+  const Position line_start = document_.Lines().LineStart(line);
+  slice.origin = ToPixels(geometry_.WidthOf(document_.Units(), line_start, start));
+  const std::u16string original = document_.Read(start, end - start);
+  slice.layout = std::make_unique<QTextLayout>(DisplayText(original), font_);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(Qt::LeftToRight);
+  option.setFlags(QTextOption::IncludeTrailingSpaces);
+  slice.layout->setTextOption(option);
+
+  // Marks in a quieter colour; tabs widened to four spaces.
+  QList<QTextLayout::FormatRange> formats;
+  const QFontMetricsF metrics(font_);
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    const char16_t unit = original[i];
+    QTextLayout::FormatRange range;
+    range.start = static_cast<int>(i);
+    range.length = 1;
+    if (unit == u'\t') {
+      range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+      range.format.setFontLetterSpacing(TabWidth(metrics) - metrics.horizontalAdvance(u' '));
+      formats.append(range);
+    } else if (QChar::isHighSurrogate(unit) && i + 1 < original.size() &&
+               QChar::isLowSurrogate(original[i + 1])) {
+      ++i;
+    } else if (MarkFor(unit) != 0) {
+      range.format.setForeground(mark_brush_);
+      formats.append(range);
+    }
+  }
+  const Position caret = document_.Caret();
+  if (!preedit_.isEmpty() && caret >= start && caret <= end &&
+      line == document_.Lines().LineOf(caret)) {
+    const int at = static_cast<int>(caret - start);
+    slice.layout->setPreeditArea(at, preedit_);
+    QTextLayout::FormatRange underline;
+    underline.start = at;
+    underline.length = static_cast<int>(preedit_.size());
+    underline.format.setFontUnderline(true);
+    formats.append(underline);
+  }
+  slice.layout->setFormats(formats);
+  slice.layout->beginLayout();
+  QTextLine text_line = slice.layout->createLine();
+  if (text_line.isValid()) {
+    text_line.setNumColumns(std::numeric_limits<int>::max() / 2);
+    text_line.setPosition(QPointF(0, 0));
+  }
+  slice.layout->endLayout();
+  return slice;
+}
+
+const LineLayouts::Slice& LineLayouts::SliceOf(std::size_t line, qreal x) const {
+  const auto& lines = document_.Lines();
+  const Position line_start = lines.LineStart(line);
+  const Position line_end = document_.LineEnd(line);
+  for (const Slice& slice : slices_) {
+    if (slice.line != line) continue;
+    const qreal right = slice.origin + slice.layout->lineAt(0).naturalTextWidth();
+    const bool covers_left = slice.start == line_start || slice.origin <= x - reach_;
+    const bool covers_right = slice.end == line_end || right >= x + reach_;
+    if (covers_left && covers_right) return slice;
+  }
+  Position start = line_start;
+  Position end = line_end;
+  if (line_end - line_start > kWholeLine) {
+    const auto& units = document_.Units();
+    const qreal from = std::max<qreal>(0, x - 2 * reach_);
+    start =
+        boundaries_.GraphemeStart(geometry_.PositionAt(units, line_start, line_end, ToWidth(from)));
+    end = std::min(line_end, boundaries_.NextGrapheme(geometry_.PositionAt(
+                                 units, line_start, line_end, ToWidth(x + 2 * reach_))));
+  }
+  if (slices_.size() > kCachedSlices) slices_.clear();
+  slices_.push_back(MakeSlice(line, start, end));
+  return slices_.back();
+}
+
+qreal LineLayouts::XOf(Position position) const {
+  const std::size_t line = document_.Lines().LineOf(position);
+  const Position line_start = document_.Lines().LineStart(line);
+  qreal model_x = 0;
+  if (document_.LineEnd(line) - line_start > kWholeLine) {
+    model_x = ToPixels(geometry_.WidthOf(document_.Units(), line_start, position));
+  }
+  const Slice& slice = SliceOf(line, model_x);
+  const Position inside = std::clamp(position, slice.start, slice.end) - slice.start;
+  return slice.origin + slice.layout->lineAt(0).cursorToX(static_cast<int>(inside));
+}
+
+Position LineLayouts::PositionInLine(std::size_t line, qreal x) const {
+  const Slice& slice = SliceOf(line, x);
+  const QTextLine text_line = slice.layout->lineAt(0);
+  const int inside = text_line.xToCursor(x - slice.origin, QTextLine::CursorBetweenCharacters);
+  return std::clamp<Position>(slice.start + inside, slice.start, slice.end);
+}
+
+void LineLayouts::Draw(QPainter& painter, std::size_t line, QPointF origin, qreal x,
+                       const Decorations& decorations) const {
+  const Slice& slice = SliceOf(line, x);
+  const text::Span selection = decorations.selection;
+  QList<QTextLayout::FormatRange> selections;
+  if (selection.start < slice.end && selection.end > slice.start) {
+    QTextLayout::FormatRange range;
+    range.start = static_cast<int>(std::max(selection.start, slice.start) - slice.start);
+    range.length = static_cast<int>(std::min(selection.end, slice.end) - slice.start) - range.start;
+    range.format.setBackground(decorations.highlight);
+    range.format.setForeground(decorations.highlighted_text);
+    selections.append(range);
+  }
+  const QTextLine text_line = slice.layout->lineAt(0);
+  const QPointF at(origin.x() + slice.origin, origin.y());
+  slice.layout->draw(&painter, at, selections);
+  // A selected line break shows as a little selected space after the line.
+  const Position line_end = document_.LineEnd(line);
+  if (selection.start <= line_end && selection.end > line_end && slice.end == line_end) {
+    painter.fillRect(
+        QRectF(at.x() + text_line.naturalTextWidth(), at.y(), line_height_ / 3, line_height_),
+        decorations.highlight);
+  }
+  const Position caret = document_.Caret();
+  if (decorations.show_caret && caret >= slice.start && caret <= slice.end &&
+      document_.Lines().LineOf(caret) == line) {
+    int index = static_cast<int>(caret - slice.start);
+    if (!preedit_.isEmpty()) index += preedit_cursor_;
+    const qreal caret_x = at.x() + text_line.cursorToX(index);
+    painter.fillRect(QRectF(std::round(caret_x), at.y(), 1, line_height_), decorations.caret);
+  }
+}
+
+}  // namespace corvuna

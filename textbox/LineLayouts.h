@@ -1,0 +1,99 @@
+// The text box's lines as laid out on screen: where each position stands,
+// which position stands at an x, and drawing a line. Only what is on screen
+// is laid out: a short line whole, a long one in a slice around the viewport,
+// placed by the widths that TextGeometry keeps. Characters that would draw
+// nothing (controls, format characters, lone surrogates) are shown as marks.
+// Slices are cached until the text, the font or the colours change.
+#pragma once
+
+#include <QBrush>
+#include <QFont>
+#include <QString>
+#include <QTextLayout>
+#include <memory>
+#include <vector>
+
+#include "text/TextDocument.h"
+#include "text/TextGeometry.h"
+
+class QPainter;
+
+namespace corvuna {
+
+class Boundaries;
+
+class LineLayouts {
+ public:
+  using Position = text::Position;
+
+  LineLayouts(const text::TextDocument& document, const Boundaries& boundaries);
+  ~LineLayouts();
+  LineLayouts(const LineLayouts&) = delete;
+  LineLayouts& operator=(const LineLayouts&) = delete;
+
+  // The font the text is drawn in: every width is measured again.
+  void SetFont(const QFont& font);
+  const QFont& Font() const { return font_; }
+  qreal LineHeight() const { return line_height_; }
+  // The colour of the marks that stand for characters that draw nothing.
+  void SetMarkBrush(const QBrush& brush);
+  // How far to either side of the viewport a slice reaches: its width.
+  void SetReach(qreal pixels) { reach_ = pixels; }
+  // What an input method composes at the caret, drawn there, not yet text.
+  void SetPreedit(const QString& text, int cursor);
+  const QString& Preedit() const { return preedit_; }
+
+  // Keeps the widest line up to date and forgets the layouts.
+  void TextChanged(const text::TextChange& change);
+  void Forget() { slices_.clear(); }
+
+  // The widest line's width, in pixels.
+  qint64 WidestLine() const { return (widest_ + 63) / 64; }
+  // The x of position, from its line's start.
+  qreal XOf(Position position) const;
+  // The position in line nearest to x, between characters.
+  Position PositionInLine(std::size_t line, qreal x) const;
+
+  struct Decorations {
+    text::Span selection;
+    QBrush highlight;
+    QBrush highlighted_text;
+    bool show_caret = false;
+    QBrush caret;
+  };
+  // Draws the part of line that a viewport around x shows, the line's
+  // start at origin.
+  void Draw(QPainter& painter, std::size_t line, QPointF origin, qreal x,
+            const Decorations& decorations) const;
+
+ private:
+  // A line, or the part of a long line around the viewport, laid out.
+  struct Slice {
+    std::size_t line = 0;
+    Position start = 0;  // of the text laid out
+    Position end = 0;
+    qreal origin = 0;  // its x from the line's start, in pixels
+    std::unique_ptr<QTextLayout> layout;
+  };
+
+  // The slice of line covering x (pixels from the line's start) and the
+  // viewport around it, from the cache when it is there.
+  const Slice& SliceOf(std::size_t line, qreal x) const;
+  Slice MakeSlice(std::size_t line, Position start, Position end) const;
+  void MeasureWidestLine();
+
+  const text::TextDocument& document_;
+  const Boundaries& boundaries_;
+  text::AdvanceTable advances_;
+  mutable text::TextGeometry geometry_{advances_};
+  QFont font_;
+  QBrush mark_brush_;
+  qreal line_height_ = 0;
+  qreal reach_ = 64;
+  text::Width widest_ = 0;
+  QString preedit_;
+  int preedit_cursor_ = 0;
+  mutable std::vector<Slice> slices_;
+};
+
+}  // namespace corvuna

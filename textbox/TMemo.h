@@ -1,0 +1,128 @@
+// A multi-line text box that holds exactly the text it is given, at any
+// size. The text lives in a TextDocument (plain C++); TMemo is the Qt widget
+// over it and owns the parts an editor splits: where steps through the text
+// stop (Boundaries), the lines as laid out and drawn (LineLayouts), the keys
+// (KeyMap) and where they move the caret (CaretMoves), what the mouse
+// selects (MouseSelection), and the text handed to other programs
+// (TextTransfer), and which part of the text is in view (Viewport). It tells screen readers of its
+// changes itself, as Qt's own boxes do; MemoAccessible answers their questions. No word wrap; Tab
+// moves the focus.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "text/TextDocument.h"
+#include "textbox/Boundaries.h"
+#include "textbox/CaretMoves.h"
+#include "textbox/KeyMap.h"
+#include "textbox/LineLayouts.h"
+#include "textbox/MouseSelection.h"
+#include "textbox/Viewport.h"
+
+namespace corvuna {
+
+class TMemo : public QAbstractScrollArea {
+  Q_OBJECT
+  Q_PROPERTY(bool ReadOnly READ IsReadOnly WRITE SetReadOnly)
+
+ public:
+  using Position = text::Position;
+
+  explicit TMemo(QWidget* parent = nullptr);
+  ~TMemo() override;
+
+  // The whole text, copied.
+  QString Text() const;
+  // The whole text in one run, valid until the text changes.
+  std::u16string_view Contents();
+  // Holds exactly text afterwards, taking its storage when it can; an equal
+  // text changes nothing. The selection follows the text around the change.
+  void SetText(std::u16string text);
+  void SetText(const QString& text);
+  void Clear();
+  // For an empty box: it then holds exactly line, with the caret after it.
+  void AddLine(std::u16string_view line);
+  // What the box holds now has nothing to undo.
+  void ClearUndo() { document_.ClearHistory(); }
+
+  bool IsReadOnly() const { return read_only_; }
+  void SetReadOnly(bool read_only);
+
+  // What the keys and the context menu do.
+  void Undo();
+  void Redo();
+  void Cut();
+  void Copy() const;
+  void Paste();
+  void DeleteSelection();
+  void SelectAll();
+  // Writes text in place of the selection, as typing or pasting does.
+  void Insert(const QString& text);
+
+  Position Length() const { return document_.Length(); }
+  Position CaretPosition() const { return document_.Caret(); }
+  Position AnchorPosition() const { return document_.Anchor(); }
+  void Select(Position anchor, Position caret);
+  QString SelectedText() const;
+  QString TextRange(Position from, Position to) const;
+  const text::TextDocument& Document() const { return document_; }
+  const Boundaries& TextBoundaries() const { return boundaries_; }
+
+  // Geometry in viewport coordinates.
+  QRect CaretRect() const;
+  QRect CharacterRect(Position position) const;
+  Position PositionAt(QPoint point) const;
+  // The first line in view, and the 64-bit horizontal scroll.
+  std::size_t FirstVisibleLine() const { return view_.FirstLine(); }
+  qint64 HorizontalOffset() const { return view_.Offset(); }
+  void EnsureVisible(Position position);
+
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  void Changed(const text::TextChange& change);
+  void FontChanged();
+
+  void Execute(KeyCommand key);
+  void Edit(TextCommand command);
+  void MoveCaret(Position position, bool extend);
+  void Type(const QString& text);
+  void SelectionChanged();
+  void SelectByMouse(QPoint point);
+  void PublishPrimarySelection() const;
+  void PastePrimarySelectionAt(Position position);
+  void RestartBlink();
+
+  text::TextDocument document_;
+  Boundaries boundaries_{document_};
+  LineLayouts layouts_{document_, boundaries_};
+  CaretMoves moves_{document_, boundaries_, layouts_};
+  Viewport view_{*this, document_, boundaries_, layouts_};
+  MouseSelection mouse_;
+  bool read_only_ = false;
+  QBasicTimer blink_;
+  bool caret_shown_ = true;
+};
+
+}  // namespace corvuna

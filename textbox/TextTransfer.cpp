@@ -1,0 +1,57 @@
+#include "textbox/TextTransfer.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <algorithm>
+
+namespace corvuna {
+namespace {
+
+const QString& PlainText() {
+  static const QString plain = QStringLiteral("text/plain");
+  return plain;
+}
+
+}  // namespace
+
+QString TextOf(std::span<const text::Piece> pieces, qsizetype limit) {
+  qsizetype length = 0;
+  for (const text::Piece& piece : pieces) length += static_cast<qsizetype>(piece.length);
+  QString text;
+  text.reserve(std::min(length, limit));
+  for (const text::Piece& piece : pieces) {
+    const std::u16string_view run = piece.View();
+    const qsizetype taken = std::min(static_cast<qsizetype>(run.size()), limit - text.size());
+    text.append(QStringView(run.data(), taken));
+    if (text.size() == limit) break;
+  }
+  return text;
+}
+
+TextMimeData::TextMimeData(std::vector<text::Piece> pieces) : pieces_(std::move(pieces)) {}
+
+QStringList TextMimeData::formats() const { return {PlainText()}; }
+
+bool TextMimeData::hasFormat(const QString& type) const { return type == PlainText(); }
+
+QVariant TextMimeData::retrieveData(const QString& type, QMetaType) const {
+  if (type != PlainText()) return {};
+  return TextOf(pieces_);
+}
+
+void CopyToClipboard(std::vector<text::Piece> pieces) {
+  QGuiApplication::clipboard()->setMimeData(new TextMimeData(std::move(pieces)),
+                                            QClipboard::Clipboard);
+}
+
+void SetPrimarySelection(std::vector<text::Piece> pieces) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard->supportsSelection()) return;
+  clipboard->setMimeData(new TextMimeData(std::move(pieces)), QClipboard::Selection);
+}
+
+QString ClipboardText() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
+
+QString PrimarySelectionText() { return QGuiApplication::clipboard()->text(QClipboard::Selection); }
+
+}  // namespace corvuna
