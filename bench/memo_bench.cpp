@@ -9,10 +9,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +95,18 @@ double Time(Action&& action) {
   return MillisecondsSince(start);
 }
 
+// Accepts the next modal dialog as soon as it is open.
+void CloseTheDialogWhenItOpens() {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      static_cast<QDialog*>(dialog)->accept();
+      poll->deleteLater();
+    }
+  });
+  poll->start(0);
+}
+
 // Our box, in the real window.
 void RunMemo(std::size_t megabytes, bool lines) {
   Results results;
@@ -150,6 +164,17 @@ void RunMemo(std::size_t megabytes, bool lines) {
   results.Add("decode", Time([&] {
                 QTest::mouseClick(form.btnDecode, Qt::LeftButton);
                 paint(output);
+              }));
+  // A malformed escape 99% of the way in: the error shown, its dialog
+  // closed at once, the escape selected in the input and painted there.
+  std::u16string broken(input->Contents());
+  broken.insert(broken.size() / 100 * 99, u"%zz");
+  input->SetText(std::move(broken));
+  paint(input);
+  results.Add("decode error at 99%", Time([&] {
+                CloseTheDialogWhenItOpens();
+                QTest::mouseClick(form.btnDecode, Qt::LeftButton);
+                paint(input);
               }));
   std::printf("peak MiB=%.0f\n", static_cast<double>(PeakKiB()) / 1024);
 }
@@ -256,10 +281,19 @@ std::map<std::string, std::string> RunChild(const char* self, const std::string&
 }
 
 int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t plain_limit) {
-  const std::vector<std::string> rows = {
-      "set",           "first paint", "scroll to end",   "key at start",
-      "key at middle", "key at end",  "select all+copy", "paste",
-      "encode",        "decode",      "peak MiB",        "bytes/char over the text"};
+  const std::vector<std::string> rows = {"set",
+                                         "first paint",
+                                         "scroll to end",
+                                         "key at start",
+                                         "key at middle",
+                                         "key at end",
+                                         "select all+copy",
+                                         "paste",
+                                         "encode",
+                                         "decode",
+                                         "decode error at 99%",
+                                         "peak MiB",
+                                         "bytes/char over the text"};
   for (const bool lines : {false, true}) {
     for (const std::size_t megabytes : sizes) {
       const auto memo = RunChild(self, "tmemo", megabytes, lines);

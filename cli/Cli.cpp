@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -197,6 +199,34 @@ class Output {
   std::string temporary_;
 };
 
+// Where the byte at offset from start stands in the regular file fd, as
+// "LINE:COLUMN" counted from 1 as editors count them (a line ends with LF);
+// nothing for a pipe or a device, which cannot be read again. Only a failed
+// run pays for it.
+std::optional<std::string> LineAndColumn(int fd, off_t start, std::uint64_t offset) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  std::uint64_t line = 1;
+  std::uint64_t line_start = 0;
+  char buffer[1 << 16];
+  for (std::uint64_t read_so_far = 0; read_so_far < offset;) {
+    const std::size_t wanted = std::min<std::uint64_t>(sizeof buffer, offset - read_so_far);
+    const ssize_t got = pread(fd, buffer, wanted, start + static_cast<off_t>(read_so_far));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    const char* end = buffer + got;
+    for (const char* p = buffer;
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) !=
+         nullptr;
+         ++p) {
+      ++line;
+      line_start = read_so_far + static_cast<std::uint64_t>(p - buffer) + 1;
+    }
+    read_so_far += static_cast<std::uint64_t>(got);
+  }
+  return std::to_string(line) + ":" + std::to_string(offset - line_start + 1);
+}
+
 // Converts one input to the output; false, having said why, on failure.
 bool ConvertInput(const std::string& name, Operation operation, Output& output,
                   std::vector<char>& block) {
@@ -216,9 +246,12 @@ bool ConvertInput(const std::string& name, Operation operation, Output& output,
     close_input();
     return false;
   }
+  const off_t start = lseek(fd, 0, SEEK_CUR);
   Converter converter(operation, block.size());
   const auto bad_escape = [&] {
-    Say(shown + ": byte " + std::to_string(converter.BadEscapeAt()) + ": " +
+    const std::uint64_t at = converter.BadEscapeAt();
+    const auto place = start < 0 ? std::nullopt : LineAndColumn(fd, start, at);
+    Say(shown + (place ? ":" + *place : std::string()) + ": byte " + std::to_string(at) + ": " +
         std::string(kInvalidEscapeMessage));
     close_input();
     return false;

@@ -1,5 +1,7 @@
 #include "codec/UURIEncode.h"
 
+#include <algorithm>
+
 #include "codec/Length.h"
 #include "codec/kernels/Kernels.h"
 #include "failure/Exception.h"
@@ -9,7 +11,10 @@ namespace {
 
 using kernels::TextCounts;
 
-[[noreturn]] void ThrowInvalidEscape() { throw EConvertError(std::string(kInvalidEscapeMessage)); }
+// percent: where the malformed escape's "%" stands in the text.
+[[noreturn]] void ThrowInvalidEscape(std::size_t percent) {
+  throw EConvertError(std::string(kInvalidEscapeMessage), percent);
+}
 
 // What a std::u16string can hold.
 const std::size_t kMaxUnits = std::u16string().max_size();
@@ -87,7 +92,7 @@ std::u16string URIDecode(std::u16string_view text) {
     result = kernels::Active().decode_text(text.data(), text.size(), out);
     return result.status == kernels::DecodeStatus::kDecoded ? result.written : 0;
   });
-  if (result.status != kernels::DecodeStatus::kDecoded) ThrowInvalidEscape();
+  if (result.status != kernels::DecodeStatus::kDecoded) ThrowInvalidEscape(result.read);
   // Escapes shrink the text to a third; give back what went unused.
   if (decoded.size() < decoded.capacity() / 4 * 3) decoded.shrink_to_fit();
   return decoded;
@@ -95,8 +100,21 @@ std::u16string URIDecode(std::u16string_view text) {
 
 std::size_t URIDecodeInto(std::u16string_view text, char16_t* out) {
   const kernels::DecodeResult result = kernels::Active().decode_text(text.data(), text.size(), out);
-  if (result.status != kernels::DecodeStatus::kDecoded) ThrowInvalidEscape();
+  if (result.status != kernels::DecodeStatus::kDecoded) ThrowInvalidEscape(result.read);
   return result.written;
+}
+
+std::size_t MalformedEscapeLength(std::u16string_view text, std::size_t percent) noexcept {
+  std::size_t end = percent + 1;
+  for (std::size_t bytes = 0; bytes < 2 && end < text.size(); ++end) {
+    const char16_t unit = text[end];
+    const bool pair = unit >= 0xD800 && unit <= 0xDBFF && end + 1 < text.size() &&
+                      text[end + 1] >= 0xDC00 && text[end + 1] <= 0xDFFF;
+    // A lone surrogate is read as U+FFFD, three bytes.
+    bytes += pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    end += pair ? 1 : 0;
+  }
+  return std::min(end, text.size()) - percent;
 }
 
 std::size_t CountPercentSigns(std::string_view bytes) noexcept {

@@ -38,11 +38,17 @@ void FormEncodeInto(std::u16string_view text, char16_t* out) noexcept;
 
 // Turns each escape ("%" and two hex digits of either case) back into its
 // byte and reads the bytes as UTF-8, ill-formed parts becoming U+FFFD. "+" is
-// left alone. Throws EConvertError on a "%" not followed by two hex digits.
+// left alone. Throws EConvertError on the first "%" not followed by two hex
+// digits, with that "%"'s position in text.
 std::u16string URIDecode(std::u16string_view text);
 // The same into out, which has room for text.size() units (a decoding is
 // never longer); returns the decoded length.
 std::size_t URIDecodeInto(std::u16string_view text, char16_t* out);
+
+// How many units of text, from the "%" at percent, the decoder read as a
+// malformed escape: the "%" and the characters that hold the next two bytes
+// of the text's UTF-8 form, fewer at the text's end.
+std::size_t MalformedEscapeLength(std::u16string_view text, std::size_t percent) noexcept;
 
 // The number of "%" bytes. Throws nothing.
 std::size_t CountPercentSigns(std::string_view bytes) noexcept;

@@ -2,9 +2,12 @@
 // codec, the window's commands and the layer over Qt all raise and show these.
 #pragma once
 
+#include <cstddef>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace corvuna {
 
@@ -19,10 +22,17 @@ class Exception : public std::exception {
   std::string message_;
 };
 
-// A malformed percent escape met while decoding.
+// A malformed percent escape met while decoding. Where the decoder knows
+// it, the error carries where the escape's "%" stands in the decoded text,
+// counted in the text's own units from 0.
 class EConvertError : public Exception {
  public:
-  using Exception::Exception;
+  explicit EConvertError(std::string message, std::optional<std::size_t> position = std::nullopt)
+      : Exception(std::move(message)), position_(position) {}
+  std::optional<std::size_t> Position() const noexcept { return position_; }
+
+ private:
+  std::optional<std::size_t> position_;
 };
 
 // A result too large to be held in memory.

@@ -1,4 +1,7 @@
-// The program's one message dialog: the text, an "OK" button, no icon, no title.
+// The program's one message dialog: the text, an "OK" button, no icon, no
+// title. The text is as wide as its longest line, up to half the screen's
+// width, where it wraps; the dialog grows in height as far as the screen
+// lets it, and beyond that the text scrolls.
 #pragma once
 
 #include <QDialog>
@@ -6,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace corvuna {
 
@@ -19,9 +23,11 @@ class TMessageDialog : public QDialog {
   void Execute();
 
  private:
+  void FitText();
   void CentreOnScreen();
 
   QLabel* text_;
+  QScrollArea* text_area_;
   QPushButton* ok_;
 };
 

@@ -155,6 +155,7 @@ void TForm::Fire(int handler, QObject* sender) {
   // with nowhere to be shown.
   if (creating_ || !failure_handler_) std::rethrow_exception(failure);
   failure_handler_(failure);
+  FailureShown(failure);
 }
 
 std::string TForm::MissingControlMessage(const char* name) const {

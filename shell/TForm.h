@@ -51,6 +51,8 @@ class TForm : public QWidget {
 
   // Called after the layout is loaded and before events are bound.
   virtual void BindControls() = 0;
+  // Called once a failure that a handler let through has been shown.
+  virtual void FailureShown(const std::exception_ptr& failure) { static_cast<void>(failure); }
 
   void resizeEvent(QResizeEvent* event) override;
   bool focusNextPrevChild(bool next) override;

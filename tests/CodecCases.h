@@ -125,6 +125,9 @@ inline const std::vector<std::u16string> kMalformedEscapes = {
                    "0",
                    3),
     u"%41%4",
-    u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa%%%%%%%%%%%%%%"};
+    u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa%%%%%%%%%%%%%%",
+    u"\U0001F600%zz",
+    u"\u00E9\r\n%41 %4g",
+    std::u16string(100, u'\u00E9') + u"%C3%A9%2" + std::u16string(100, u'x')};
 
 }  // namespace corvuna

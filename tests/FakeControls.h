@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/commands/FormControls.h"
@@ -18,6 +19,7 @@ class FakeControls : public FormControls {
   bool url_selected = true;
   std::vector<std::u16string> messages;
   int output_writes = 0;
+  std::pair<std::size_t, std::size_t> input_selection;
   // Runs before the output is written; a test makes it throw to fail the write.
   std::function<void()> before_output_write;
 
@@ -33,6 +35,7 @@ class FakeControls : public FormControls {
     output = std::move(text);
     ++output_writes;
   }
+  void SelectInput(std::size_t from, std::size_t to) override { input_selection = {from, to}; }
   bool IsStringSelected() const override { return string_selected; }
   bool IsUrlSelected() const override { return url_selected; }
   void ShowMessage(std::u16string_view text) override { messages.emplace_back(text); }

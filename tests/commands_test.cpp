@@ -134,6 +134,56 @@ TEST_F(CommandsTest, DecodeErrorReachesTheCallerAndChangesNothing) {
   EXPECT_TRUE(controls.messages.empty());
 }
 
+struct BadEscapeCase {
+  std::u16string input;
+  std::size_t from;
+  std::size_t to;
+  const char* why;
+};
+
+void PrintTo(const BadEscapeCase& c, std::ostream* os) { *os << c.why; }
+
+const BadEscapeCase kBadEscapeCases[] = {
+    {u"%", 0, 1, "a lone percent"},
+    {u"abc%", 3, 4, "at the end"},
+    {u"%4", 0, 2, "one digit"},
+    {u"%zz", 0, 3, "no digits"},
+    {u"%4g", 0, 3, "one digit and a letter"},
+    {u"ok %2 then more", 3, 6, "a digit and a blank"},
+    {u"%41 %", 4, 5, "after a good escape"},
+    {u"\U0001F600%zz", 2, 5, "after a surrogate pair, counted in units"},
+    {u"a\r\nb%x", 4, 6, "after CR LF"},
+};
+
+class DecodeErrorShownTest : public CommandsTest,
+                             public testing::WithParamInterface<BadEscapeCase> {};
+
+TEST_P(DecodeErrorShownTest, SelectsTheMalformedEscape) {
+  const BadEscapeCase& c = GetParam();
+  controls.input = c.input;
+  try {
+    commands.btnDecodeClick();
+    FAIL() << "no decode error";
+  } catch (const EConvertError& error) {
+    commands.DecodeErrorShown(error);
+  }
+  EXPECT_EQ(controls.input_selection, std::pair(c.from, c.to));
+  EXPECT_EQ(controls.input, c.input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeErrorShownTest, testing::ValuesIn(kBadEscapeCases));
+
+TEST_F(CommandsTest, ADecodeErrorThatNoLongerFitsTheInputSelectsNothing) {
+  controls.input = u"abc";
+  commands.DecodeErrorShown(
+      EConvertError("String to be decoded contains invalid % escape sequence", 1));
+  commands.DecodeErrorShown(
+      EConvertError("String to be decoded contains invalid % escape sequence", 9));
+  commands.DecodeErrorShown(
+      EConvertError("String to be decoded contains invalid % escape sequence"));
+  EXPECT_EQ(controls.input_selection, std::pair(std::size_t{0}, std::size_t{0}));
+}
+
 TEST_F(CommandsTest, UrlEncodeFailureIsShownWithThePrefixKept) {
   controls.input = u"abc";
   controls.output = u"previous";

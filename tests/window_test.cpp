@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "WindowTest.h"
 #include "shell/MessageDialog.h"
+#include "shell/Program.h"
 #include "textbox/TMemo.h"
 #include "ui/Unit1.h"
 
@@ -124,6 +126,106 @@ TEST_F(WindowTest, DecodeErrorIsShownAndTheWindowGoesOn) {
   TypeInput("%42");
   Click(form->btnDecode);
   EXPECT_EQ(form->Memo2->Text(), "B");
+}
+
+struct BadEscapeCase {
+  std::u16string input;
+  TMemo::Position from;
+  TMemo::Position to;
+};
+
+TEST_F(WindowTest, AfterTheDecodeErrorTheInputSelectsTheBadEscape) {
+  const BadEscapeCase cases[] = {
+      {u"%", 0, 1},
+      {u"abc%", 3, 4},
+      {u"%4", 0, 2},
+      {u"%zz", 0, 3},
+      {u"%4g", 0, 3},
+      {u"ok %2 then more", 3, 6},
+      {u"\U0001F600 %zz", 3, 6},
+      {u"line\r\n%41%g1", 9, 12},
+  };
+  // Each way of closing the dialog: Enter, Escape, OK, the close box.
+  const std::function<void(QWidget&)> closers[] = {
+      [](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); },
+      [](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); },
+      [](QWidget& dialog) { dialog.findChild<QPushButton*>()->click(); },
+      [](QWidget& dialog) { dialog.close(); },
+  };
+  for (const BadEscapeCase& c : cases) {
+    for (const auto& close : closers) {
+      form->Memo1->SetText(std::u16string(c.input));
+      form->btnDecode->setFocus();
+      WhenModalDialogOpens(close);
+      Click(form->btnDecode);
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+      EXPECT_EQ(form->Memo1->AnchorPosition(), c.from) << form->Memo1->Text().toStdString();
+      EXPECT_EQ(form->Memo1->CaretPosition(), c.to) << form->Memo1->Text().toStdString();
+      // The window's focus; the desktop gives the window itself back its own.
+      EXPECT_EQ(form->focusWidget(), form->Memo1);
+    }
+  }
+  // Typing mends the escape in place.
+  form->Memo1->SetText(u"ab%zzcd");
+  ClickAndCloseDialog(form->btnDecode, Qt::Key_Return);
+  QTest::keyClicks(form->focusWidget(), "X");
+  EXPECT_EQ(form->Memo1->Text(), "abXcd");
+}
+
+TEST_F(WindowTest, ABadEscape99MegabytesIntoALineIsSelectedAndShown) {
+  constexpr std::size_t kUnits = std::size_t{100} << 20;
+  constexpr std::size_t kBad = std::size_t{99} << 20;
+  std::u16string text(kUnits, u'a');
+  text.replace(kBad, 3, u"%zz");
+  form->Memo1->SetText(std::move(text));
+  ClickAndCloseDialog(form->btnDecode, Qt::Key_Return);
+  EXPECT_EQ(form->Memo1->AnchorPosition(), static_cast<TMemo::Position>(kBad));
+  EXPECT_EQ(form->Memo1->CaretPosition(), static_cast<TMemo::Position>(kBad + 3));
+  const QRect in_view = form->Memo1->viewport()->rect();
+  EXPECT_TRUE(in_view.contains(form->Memo1->CharacterRect(static_cast<TMemo::Position>(kBad))));
+  EXPECT_TRUE(in_view.contains(form->Memo1->CaretRect()));
+}
+
+TEST_F(WindowTest, TheMessageFitsOnOneLine) {
+  TypeInput("%zz");
+  int label_width = 0;
+  int label_height = 0;
+  int dialog_width = 0;
+  WhenModalDialogOpens([&](QWidget& dialog) {
+    const QLabel* text = dialog.findChild<QLabel*>();
+    label_width = text->width();
+    label_height = text->height();
+    dialog_width = dialog.width();
+    QTest::keyClick(&dialog, Qt::Key_Return);
+  });
+  Click(form->btnDecode);
+  const QFontMetrics metrics(DefaultFont());
+  const QString message = "String to be decoded contains invalid % escape sequence.";
+  EXPECT_GE(label_width, metrics.horizontalAdvance(message));
+  EXPECT_LT(label_height, 2 * metrics.lineSpacing());  // one line
+  EXPECT_LE(dialog_width, form->screen()->geometry().width() / 2 + 50);
+}
+
+TEST_F(WindowTest, ALongMessageWrapsAtHalfTheScreenAndNeverPassesIt) {
+  const QRect screen = form->screen()->geometry();
+  for (const int words : {60, 20000}) {
+    QString message;
+    for (int i = 0; i < words; ++i) message += QStringLiteral("memory ");
+    QRect dialog_geometry;
+    int label_width = 0;
+    WhenModalDialogOpens([&](QWidget& dialog) {
+      dialog_geometry = dialog.geometry();
+      label_width = dialog.findChild<QLabel*>()->width();
+      QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    ShowMessage(message);
+    EXPECT_LE(label_width, screen.width() / 2) << words;
+    EXPECT_GE(label_width,
+              screen.width() / 2 - QFontMetrics(DefaultFont()).horizontalAdvance("memory "))
+        << words;
+    EXPECT_LE(dialog_geometry.height(), screen.height()) << words;
+    EXPECT_TRUE(screen.contains(dialog_geometry)) << words;
+  }
 }
 
 TEST_F(WindowTest, TabVisitsEveryControlInOrder) {

@@ -34,6 +34,16 @@ void TForm1::BindControls() {
   RadioButton2 = FindControl<QRadioButton>("RadioButton2");
 }
 
+void TForm1::FailureShown(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EConvertError& error) {
+    commands_.DecodeErrorShown(error);
+  } catch (...) {
+    // Other failures point at nothing in the window.
+  }
+}
+
 void TForm1::FormCreate(QObject*) {
   Guard([this] {
     commands_.FormCreate();
@@ -71,6 +81,15 @@ void TForm1::ClearInput() { Memo1->Clear(); }
 void TForm1::AddInputLine(std::u16string_view line) { Memo1->AddLine(line); }
 
 void TForm1::ReplaceOutputText(std::u16string text) { Memo2->SetText(std::move(text)); }
+
+void TForm1::SelectInput(std::size_t from, std::size_t to) {
+  const auto start = static_cast<TMemo::Position>(from);
+  const auto end = static_cast<TMemo::Position>(to);
+  Memo1->setFocus(Qt::OtherFocusReason);
+  Memo1->Select(start, end);
+  Memo1->EnsureVisible(end);
+  Memo1->EnsureVisible(start);
+}
 
 bool TForm1::IsStringSelected() const { return RadioButton1->isChecked(); }
 

@@ -51,6 +51,7 @@ class TForm1 : public TForm, public FormControls {
 
  protected:
   void BindControls() override;
+  void FailureShown(const std::exception_ptr& failure) override;
 
  private:
   std::u16string_view InputText() override;
@@ -58,6 +59,7 @@ class TForm1 : public TForm, public FormControls {
   void ClearInput() override;
   void AddInputLine(std::u16string_view line) override;
   void ReplaceOutputText(std::u16string text) override;
+  void SelectInput(std::size_t from, std::size_t to) override;
   bool IsStringSelected() const override;
   bool IsUrlSelected() const override;
   void ShowMessage(std::u16string_view text) override;

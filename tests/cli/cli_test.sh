@@ -60,10 +60,14 @@ for args in "" "frobnicate" "encode --type path" "decode --type url" "encode --b
 done
 echo "ok: misuse gives status 2"
 
-# A malformed escape: where it is, and nothing else.
+# A malformed escape: where it is, and nothing else. A file's line and column
+# (from 1) come before the byte (from 0); a pipe's bytes cannot be read again.
 printf 'ok%%41 then %%zz' >"$work/bad"
 run decode "$work/bad"
-expect "a malformed escape" 1 - "^corvuna-cli: $work/bad: byte 11: String to be decoded contains invalid % escape sequence$"
+expect "a malformed escape" 1 - "^corvuna-cli: $work/bad:1:12: byte 11: String to be decoded contains invalid % escape sequence$"
+printf 'ok\r\n%%41\n\nthen %%4' >"$work/lines"
+run decode <"$work/lines"
+expect "a malformed escape on the fourth line" 1 - "^corvuna-cli: \(standard input\):4:6: byte 14: String"
 printf 'ab%%4' | run decode
 expect "an escape cut short by the end" 1 - "^corvuna-cli: \(standard input\): byte 2: String to be decoded"
 

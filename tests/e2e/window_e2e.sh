@@ -150,8 +150,9 @@ expect_eq "String encode" "$(box_text click_output)" "a+b%2Bc"
 click_url
 expect_eq "URL keeps a typed input" "$(box_text click_input)" "a b+c"
 
-# A malformed escape: the message dialog, closed with Enter; the window goes on.
-replace_input "%zz"
+# A malformed escape: the message dialog, its one sentence on one line, closed
+# with Enter; the input then selects the bad escape, and typing mends it.
+replace_input "ab%zzcd"
 click_decode
 dialog=""
 for _ in $(seq 50); do
@@ -163,10 +164,16 @@ done
 has_icon "$dialog" || fail "the dialog has no icon of the right sizes"
 echo "ok: dialog icon"
 expect_eq "dialog title" "$(xprop -id "$dialog" _NET_WM_NAME WM_NAME | sed -n 's/.*= "\(.*\)"$/\1/p' | sort -u)" ""
+dialog_height=$(xwininfo -id "$dialog" | awk '/Height:/{print $2}')
+[ "$dialog_height" -lt 80 ] || fail "the dialog is $dialog_height px high: its message is not on one line"
+echo "ok: the message on one line ($(xwininfo -id "$dialog" | awk '/Width:/{print $2}') x $dialog_height)"
 xdotool key --clearmodifiers Return
 sleep 0.3
 xdotool search --onlyvisible --pid "$app_pid" | grep -qx "$dialog" && fail "Enter did not close the dialog"
 echo "ok: Enter closes the dialog"
+xdotool type --delay 30 "X"
+sleep 0.2
+expect_eq "the bad escape selected, and typed over" "$(box_text click_input)" "abXcd"
 expect_eq "output kept after the error" "$(box_text click_output)" "a+b%2Bc"
 replace_input "%41"
 click_decode

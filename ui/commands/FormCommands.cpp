@@ -1,6 +1,7 @@
 #include "ui/commands/FormCommands.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "codec/UURIEncode.h"
@@ -42,6 +43,13 @@ void FormCommands::btnDecodeClick() {
   const std::u16string_view input = controls_.InputText();
   if (input.empty()) return;
   controls_.ReplaceOutputText(URIDecode(input));
+}
+
+void FormCommands::DecodeErrorShown(const EConvertError& error) {
+  const std::optional<std::size_t> percent = error.Position();
+  const std::u16string_view input = controls_.InputText();
+  if (!percent || *percent >= input.size() || input[*percent] != u'%') return;
+  controls_.SelectInput(*percent, *percent + MalformedEscapeLength(input, *percent));
 }
 
 void FormCommands::RadioButton1Change() {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "codec/UrlType.h"
+#include "failure/Exception.h"
 #include "ui/commands/FormControls.h"
 
 namespace corvuna {
@@ -23,6 +24,10 @@ class FormCommands {
   void RadioButton1Change();
   void RadioButton2Change();
   void FormCreate();
+
+  // Once the application has shown a decode error of the input: the input
+  // selects the malformed escape, so that it can be mended and decoded again.
+  void DecodeErrorShown(const EConvertError& error);
 
  private:
   void EncodeAsUrl(std::u16string_view input);

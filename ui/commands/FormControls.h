@@ -2,6 +2,7 @@
 // selected type, the caption and the message dialog.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ class FormControls {
   // Used on an empty input only: it then holds exactly the line, caret after it.
   virtual void AddInputLine(std::u16string_view line) = 0;
   virtual void ReplaceOutputText(std::u16string text) = 0;
+  // Selects [from, to) of the input, scrolled into view, the input focused.
+  virtual void SelectInput(std::size_t from, std::size_t to) = 0;
 
   virtual bool IsStringSelected() const = 0;
   virtual bool IsUrlSelected() const = 0;
