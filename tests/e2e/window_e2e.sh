@@ -32,11 +32,11 @@ expect_eq() {  # what, actual, expected
 
 # A private X server on a free display, with a window manager so that the
 # window can be closed as a person would close it.
-start_display() {  # name, Xvfb options...
-  local name=$1
-  shift
+start_display() {  # name, screen size, Xvfb options...
+  local name=$1 size=$2
+  shift 2
   exec 3>"$work/$name.display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" >"$work/$name.xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" >"$work/$name.xvfb.log" 2>&1 &
   pids+=($!)
   exec 3>&-
   for _ in $(seq 100); do [ -s "$work/$name.display" ] && break; sleep 0.05; done
@@ -45,7 +45,7 @@ start_display() {  # name, Xvfb options...
   pids+=($!)
   sleep 0.5
 }
-start_display main
+start_display main 1024x768
 
 # A session bus of our own, for the accessibility bus that screen readers use.
 bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>"$work/bus.log")
@@ -264,15 +264,34 @@ wait "$app_pid" || status=$?
 app_pid=""
 expect_eq "exit code" "$status" "0"
 
-# A screen scaled twice (192 dpi): the window is twice as large in device
-# pixels, laid out alike, with the logo drawn from its vector source.
-start_display scaled -dpi 192
+# A screen twice as dense and twice as large (192 dpi): the window is twice
+# as large in device pixels, laid out alike, with the logo drawn from its
+# vector source.
+start_display scaled 2048x1536 -dpi 192
 QT_SCALE_FACTOR=2 "$program" >"$work/scaled.log" 2>&1 &
 app_pid=$!
 window=$(xdotool search --sync --onlyvisible --name '^Corvuna - Quenmark$' | head -n1)
 expect_eq "window size at 2x" "$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')" "880x394"
 sleep 0.3
 screenshot corvuna-2x.png
+# The message dialog twice as large too, its sentence still on one line.
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool mousemove --window "$window" 200 200 click 1
+xdotool key --clearmodifiers ctrl+a BackSpace
+xdotool type --delay 30 "%zz"
+xdotool mousemove --window "$window" 784 230 click 1
+dialog=""
+for _ in $(seq 50); do
+  dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n1 || true)
+  [ -n "$dialog" ] && break
+  sleep 0.1
+done
+[ -n "$dialog" ] || fail "no dialog at 2x"
+size_2x=$(xwininfo -id "$dialog" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w" "h}')
+read -r width_2x height_2x <<<"$size_2x"
+[ "$height_2x" -lt 160 ] && [ "$width_2x" -gt 600 ] || fail "the dialog at 2x is ${width_2x}x$height_2x"
+echo "ok: the dialog at 2x (${width_2x}x$height_2x)"
+xdotool key --clearmodifiers Return
 kill "$app_pid"
 app_pid=""
 
@@ -281,7 +300,7 @@ if [ -n "$shots" ] && [ -f /usr/share/qt6ct/colors/darker.conf ]; then
   mkdir -p "$work/config/qt6ct"
   printf '[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\ncustom_palette=true\nstyle=Fusion\n' \
     >"$work/config/qt6ct/qt6ct.conf"
-  start_display dark
+  start_display dark 1024x768
   XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORMTHEME=qt6ct "$program" >"$work/dark.log" 2>&1 &
   app_pid=$!
   window=$(xdotool search --sync --onlyvisible --name '^Corvuna - Quenmark$' | head -n1)
