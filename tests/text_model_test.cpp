@@ -266,6 +266,40 @@ TEST(TextDocument, WithoutHistoryNothingIsKept) {
   EXPECT_FALSE(document.CanUndo());
 }
 
+// What each change tells its listener it erased, as text.
+std::u16string ErasedText(const TextChange& change) {
+  std::u16string text;
+  for (const Piece& piece : change.erased_pieces) text += piece.View();
+  return text;
+}
+
+TEST(TextDocument, EachChangeTellsWhatItErased) {
+  TextDocument document;
+  std::vector<std::pair<Position, std::u16string>> told;
+  document.OnChange([&told](const TextChange& change) {
+    told.emplace_back(change.position, ErasedText(change));
+    EXPECT_EQ(static_cast<Position>(told.back().second.size()), change.erased);
+  });
+  const auto last = [&told] { return told.back(); };
+  using Told = std::pair<Position, std::u16string>;
+  document.SetText(u"alpha beta");
+  document.Select(10, 10);
+  document.Erase(6, 10, EditKind::kDeletingBack);
+  EXPECT_EQ(last(), Told(6, u"beta")) << "erased back";
+  document.Select(0, 5);
+  document.ReplaceSelection(std::u16string_view(u"omega"), EditKind::kOther);
+  EXPECT_EQ(last(), Told(0, u"alpha")) << "written over a selection";
+  document.SetText(u"omen ");
+  EXPECT_EQ(last(), Told(3, u"ga")) << "set anew, only what differs";
+  document.Undo();
+  EXPECT_EQ(last(), Told(3, u"n")) << "undone: what the undone edit wrote";
+  document.Redo();
+  EXPECT_EQ(last(), Told(3, u"ga")) << "redone";
+  document.KeepHistory(false);
+  document.SetText(u"x");
+  EXPECT_EQ(last(), Told(0, u"omen ")) << "set anew without history: all of it";
+}
+
 TEST(TextDocument, GathersPiecesForAContiguousView) {
   TextDocument document;
   document.SetText(u"abcdef");

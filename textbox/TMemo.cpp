@@ -131,6 +131,10 @@ void TMemo::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   layouts_.SetReach(std::max(viewport()->width(), 64));
   view_.UpdateScrollBars();
+  // A scroll bar that an edit brought shrinks the viewport after the edit
+  // scrolled: a caret that was in view stays in view.
+  const Position caret = document_.Caret();
+  if (event->oldSize().isValid() && view_.Showed(caret, event->oldSize())) EnsureVisible(caret);
 }
 
 Position TMemo::PositionAt(QPoint point) const { return view_.PositionAt(point); }

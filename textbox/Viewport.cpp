@@ -99,6 +99,15 @@ bool Viewport::EnsureVisible(Position position) {
   return true;
 }
 
+bool Viewport::Showed(Position position, QSize size) const {
+  const std::size_t line = document_.Lines().LineOf(position);
+  const std::size_t first = FirstLine();
+  const auto lines = static_cast<std::size_t>(
+      std::max(1, static_cast<int>((size.height() - kMargin) / layouts_.LineHeight())));
+  const qreal x = layouts_.XOf(position) - static_cast<qreal>(x_offset_);
+  return line >= first && line < first + lines && x >= 0 && x <= size.width() - 2 * kMargin - 1;
+}
+
 text::Position Viewport::PositionAt(QPoint point) const {
   const auto& lines = document_.Lines();
   const auto row = static_cast<qint64>(std::floor((point.y() - kMargin) / layouts_.LineHeight()));

@@ -40,6 +40,8 @@ class Viewport {
   void ScrollLines(int lines);
   // Scrolls so that position is in view; returns whether the view moved.
   bool EnsureVisible(Position position);
+  // Whether position was in view when the viewport was size.
+  bool Showed(Position position, QSize size) const;
 
   Position PositionAt(QPoint point) const;
   QRect CharacterRect(Position position) const;

@@ -129,6 +129,39 @@ grep -q '^    text: Result (read-only) \[size:8.25; ' "$work/atspi" ||
   fail "screen reader: the output box as a read-only text at 11 px: $(cat "$work/atspi")"
 echo "ok: what a screen reader is told"
 
+# What a screen reader hears as the text changes: every removal with what
+# went, as every insertion with what came; the commands' rewrite of the
+# output too.
+rm -f "$work/stop-listening"
+/usr/bin/python3 "$(dirname "$0")/atspi_events.py" Corvuna 60 "$work/stop-listening" >"$work/heard" 2>&1 &
+listener=$!
+pids+=("$listener")
+for _ in $(seq 50); do grep -q listening "$work/heard" && break; sleep 0.1; done
+replace_input "alpha beta"
+xdotool key --clearmodifiers BackSpace Home Delete End ctrl+BackSpace shift+Home ctrl+x
+xdotool type --delay 30 "one two"
+xdotool key --clearmodifiers ctrl+shift+Left ctrl+v ctrl+a Delete
+replace_input "a b"
+click_encode
+click_decode
+sleep 0.5
+touch "$work/stop-listening"
+wait "$listener" || true
+while IFS= read -r line; do
+  grep -qxF -- "$line" "$work/heard" || fail "screen reader: no '$line' in $(cat "$work/heard")"
+done <<'HEARD'
+Text to encode or decode: delete 9 1 'a'
+Text to encode or decode: delete 0 1 'a'
+Text to encode or decode: delete 5 3 'bet'
+Text to encode or decode: delete 0 5 'lpha '
+Text to encode or decode: delete 4 3 'two'
+Text to encode or decode: insert 4 5 'lpha '
+Text to encode or decode: delete 0 9 'one lpha '
+Result: delete 0 18 'http%3A%2F%2Fa%20b'
+Result: insert 0 10 'http://a b'
+HEARD
+echo "ok: what a screen reader hears of removals"
+
 screenshot() {  # file name in the screenshot directory
   [ -n "$shots" ] && command -v import >/dev/null && import -window "$window" "$shots/$1" &&
     echo "screenshot: $shots/$1"
@@ -185,10 +218,17 @@ replace_input "alpha beta"
 xdotool key --clearmodifiers Home shift+End
 sleep 0.2
 expect_eq "selecting sets the primary selection" "$(xclip -o -selection primary)" "alpha beta"
+xdotool mousemove --window "$window" 22 80 click --repeat 2 --delay 80 1
+sleep 0.2
+expect_eq "a double click selects a word" "$(xclip -o -selection primary)" "alpha"
+xdotool key --clearmodifiers End
+xdotool type --delay 30 "!"
+sleep 0.2
+expect_eq "the primary selection keeps a word after an edit" "$(xclip -o -selection primary)" "alpha"
 printf 'pasted' | xclip -selection primary
 xdotool mousemove --window "$window" 300 80 click 2
 sleep 0.3
-expect_eq "middle click pastes the primary selection" "$(box_text click_input)" "alpha betapasted"
+expect_eq "middle click pastes the primary selection" "$(box_text click_input)" "alpha beta!pasted"
 
 # 30 MB pasted through the real clipboard, line breaks and all, encoded as
 # a string, and the whole result read back through the clipboard.
