@@ -336,7 +336,7 @@ Width BruteWidth(std::u16string_view text) {
 
 class TextGeometryTest : public testing::Test {
  protected:
-  void SetUp() override { advances.Reset(FakeAdvance); }
+  void SetUp() override { advances.Reset(FakeAdvance, 80 * 64); }
 
   AdvanceTable advances;
   TextGeometry geometry{advances};
@@ -369,8 +369,8 @@ TEST_F(TextGeometryTest, WidthsAndPositionsMatchAPlainCount) {
       if (expected[from] >= 0xDC00 && expected[from] <= 0xDFFF) --from;
       if (to < expected.size() && expected[to] >= 0xDC00 && expected[to] <= 0xDFFF) --to;
       const std::u16string_view range = std::u16string_view(expected).substr(from, to - from);
-      const Width width = geometry.WidthOf(document.Units(), static_cast<Position>(from),
-                                           static_cast<Position>(to));
+      const Width width = geometry.AdvanceSum(document.Units(), static_cast<Position>(from),
+                                              static_cast<Position>(to));
       ASSERT_EQ(width, BruteWidth(range)) << from << ".." << to;
       // The position at a width is the last one whose width fits in it.
       const Width x = static_cast<Width>(random() % static_cast<std::uint64_t>(width + 1));
@@ -387,13 +387,82 @@ TEST_F(TextGeometryTest, WidthsAndPositionsMatchAPlainCount) {
   }
 }
 
+// Tabs and characters shaped with their neighbours, found and folded as a
+// walk over every unit finds and folds them.
+TEST_F(TextGeometryTest, MarksAndTabStopsMatchAWalk) {
+  std::mt19937 random(12);
+  const std::u16string_view alphabet[] = {u"a",      u"\t",         u"\u0301",    u"\u0645",
+                                          u"\u4E2D", u"\U0001F600", u"\U0001F3FD"};
+  const auto shaped = [](std::u16string_view unit) {
+    return unit == u"\u0301" || unit == u"\u0645" || unit == u"\U0001F3FD";
+  };
+  for (int round = 0; round < 6; ++round) {
+    TextDocument document;
+    std::u16string expected;
+    std::vector<bool> tab_at, shaped_at;
+    for (int edit = 0; edit < 6; ++edit) {
+      std::u16string written;
+      std::vector<bool> tabs, shapes;
+      // Long runs with rare marks, so that whole strides are skipped.
+      for (auto k = 300 + random() % 4000; k > 0; --k) {
+        const std::u16string_view unit = alphabet[random() % 1000 < 990 ? 0 : random() % 7];
+        written += unit;
+        for (std::size_t u = 0; u < unit.size(); ++u) {
+          tabs.push_back(u == 0 && unit == u"\t");
+          shapes.push_back(u == 0 && shaped(unit));
+        }
+      }
+      const auto at = static_cast<std::size_t>(random() % (tab_at.size() + 1));
+      const bool inside_pair =
+          at > 0 && at < expected.size() && expected[at] >= 0xDC00 && expected[at] <= 0xDFFF;
+      const std::size_t where = inside_pair ? at - 1 : at;
+      document.Select(static_cast<Position>(where), static_cast<Position>(where));
+      document.ReplaceSelection(std::u16string(written), EditKind::kOther);
+      expected.insert(where, written);
+      tab_at.insert(tab_at.begin() + static_cast<std::ptrdiff_t>(where), tabs.begin(), tabs.end());
+      shaped_at.insert(shaped_at.begin() + static_cast<std::ptrdiff_t>(where), shapes.begin(),
+                       shapes.end());
+    }
+    for (int probe = 0; probe < 60; ++probe) {
+      const std::size_t from = random() % expected.size();
+      const std::size_t to = from + random() % (expected.size() - from + 1);
+      std::size_t next_tab = to;
+      std::size_t next_any = to;
+      for (std::size_t k = to; k-- > from;) {
+        if (tab_at[k]) next_tab = next_any = k;
+        if (shaped_at[k]) next_any = k;
+      }
+      ASSERT_EQ(geometry.NextMark(document.Units(), static_cast<Position>(from),
+                                  static_cast<Position>(to), TextGeometry::kTabs),
+                static_cast<Position>(next_tab));
+      ASSERT_EQ(
+          geometry.NextMark(document.Units(), static_cast<Position>(from),
+                            static_cast<Position>(to), TextGeometry::kTabs | TextGeometry::kShaped),
+          static_cast<Position>(next_any));
+    }
+    // The line's width: each tab to the next stop, everything else its advance.
+    Width x = 0;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      if (tab_at[k]) {
+        x = (x / (80 * 64) + 1) * (80 * 64);
+      } else if (!(expected[k] >= 0xDC00 && expected[k] <= 0xDFFF && k > 0 &&
+                   expected[k - 1] >= 0xD800 && expected[k - 1] <= 0xDBFF)) {
+        x += BruteWidth(std::u16string_view(expected).substr(
+            k, k + 1 < expected.size() && expected[k] >= 0xD800 && expected[k] <= 0xDBFF ? 2 : 1));
+      }
+    }
+    EXPECT_EQ(geometry.LineWidth(document.Units(), 0, document.Length()), x);
+    EXPECT_EQ(geometry.WidestLine(document.Units()), x);
+  }
+}
+
 TEST_F(TextGeometryTest, TheWidestLineIsMeasuredBetweenBreaks) {
   TextDocument document;
   document.SetText(std::u16string(u"ab\r\n\u00E9\u00E9\u00E9\rabcd\n\U0001F600"));
   EXPECT_EQ(geometry.WidestLine(document.Units()), 3 * 128);
   document.SetText(std::u16string(5000, u'a') + u"\n" + std::u16string(7000, u'b'));
   EXPECT_EQ(geometry.WidestLine(document.Units()), 7000 * 64);
-  EXPECT_EQ(geometry.WidthOf(document.Units(), 5001, 12001), 7000 * 64);
+  EXPECT_EQ(geometry.AdvanceSum(document.Units(), 5001, 12001), 7000 * 64);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // Widths of text in a proportional font, found without laying out more than
-// is needed. The view says how wide each character is (AdvanceTable); for
-// each buffer of the text, sums of the advances every kStride units are kept,
-// so the width of any stretch of a line of any length costs two lookups and
-// at most kStride units at either end. Widths are in 1/64 pixel.
+// is needed. The view says how wide each character is alone (AdvanceTable)
+// and how far apart tab stops are; for each buffer of the text, the sums of
+// the advances every kStride units are kept, with counts of the tabs and of
+// the characters whose width depends on their neighbours
+// (ShapesWithNeighbours). So the width of a stretch of any length that
+// holds neither costs two lookups and at most kStride units at either end,
+// and the next tab or such character is found by skipping whole strides.
+// Widths are in 1/64 pixel.
 #pragma once
 
 #include <array>
@@ -24,23 +28,33 @@ class AdvanceTable {
  public:
   using Measure = std::function<std::int32_t(char32_t code_point)>;
 
-  // Starts over with another measure (another font): every width changes.
-  void Reset(Measure measure);
+  // Starts over with another measure (another font) and another distance
+  // between tab stops: every width changes.
+  void Reset(Measure measure, Width tab_distance);
   std::uint64_t Generation() const { return generation_; }
+  Width TabDistance() const { return tab_distance_; }
+  // Where a tab at x ends: the next tab stop after x.
+  Width AfterTab(Width x) const { return (x / tab_distance_ + 1) * tab_distance_; }
 
   // A unit's own advance: a lone surrogate's, or a BMP character's.
-  std::int32_t OfUnit(char16_t unit) {
-    const std::int32_t advance = bmp_[unit];
-    return advance >= 0 ? advance : Learn(unit);
+  std::int32_t OfUnit(char16_t unit) { return EntryOfUnit(unit) & kAdvanceBits; }
+  // The same with kShapedBit set for a character shaped with its
+  // neighbours: one lookup for both, as a scan wants them.
+  static constexpr std::int32_t kShapedBit = 1 << 30;
+  static constexpr std::int32_t kAdvanceBits = kShapedBit - 1;
+  std::int32_t EntryOfUnit(char16_t unit) {
+    const std::int32_t entry = bmp_[unit];
+    return entry >= 0 ? entry : Learn(unit);
   }
   std::int32_t OfCodePoint(char32_t code_point);
-  // The ASCII advances, always known; CR and LF, which end a line, as -1.
+  // The ASCII advances, always known; tab, CR and LF as -1.
   const std::array<std::int32_t, 128>& Ascii() const { return ascii_; }
 
  private:
   std::int32_t Learn(char16_t unit);
 
   Measure measure_;
+  Width tab_distance_ = 80 * 64;
   std::array<std::int32_t, 128> ascii_{};
   std::vector<std::int32_t> bmp_ = std::vector<std::int32_t>(0x10000, -1);
   std::unordered_map<char32_t, std::int32_t> astral_;
@@ -53,34 +67,52 @@ class TextGeometry {
 
   explicit TextGeometry(AdvanceTable& advances) : advances_(advances) {}
 
-  // The width of [from, to), which holds no line break.
-  Width WidthOf(const PieceTable& text, Position from, Position to);
-  // The position in [from, to] where the width from from reaches x: the last
-  // one whose width from from is at most x.
+  // The sum of the advances of [from, to), which holds no line break; a
+  // tab counts nothing here, its width depending on where it stands.
+  Width AdvanceSum(const PieceTable& text, Position from, Position to);
+  // The position in [from, to], which holds no tab, where the sum of the
+  // advances from from reaches x: the last one whose sum is at most x.
   Position PositionAt(const PieceTable& text, Position from, Position to, Width x);
-  // The width of the widest line, over the whole text.
+  // What NextMark looks for.
+  enum Marks : unsigned { kTabs = 1, kShaped = 2 };
+  // The first unit of [from, to) that is a tab or a character whose width
+  // depends on its neighbours, as marks asks; to when there is none.
+  Position NextMark(const PieceTable& text, Position from, Position to, unsigned marks);
+  // The width of [from, to), which holds no line break, from a line's
+  // start, tabs at their stops and every other character at its advance.
+  Width LineWidth(const PieceTable& text, Position from, Position to);
+  // The width of the widest line, over the whole text, as LineWidth.
   Width WidestLine(const PieceTable& text);
+  // The same over the lines of [from, to), from a line's start to a line's end.
+  Width WidestLine(const PieceTable& text, Position from, Position to);
 
  private:
   struct BufferSums {
     std::weak_ptr<const TextBuffer> buffer;
     std::uint64_t generation = 0;
-    std::size_t size = 0;     // of the buffer when summed
-    std::vector<Width> sums;  // the width of units [0, k * kStride), for each k
+    std::size_t size = 0;  // of the buffer when summed
+    // For each k, of units [0, k * kStride): the width, and how many tabs
+    // and characters shaped with their neighbours they hold.
+    std::vector<Width> sums;
+    std::vector<std::uint32_t> tabs;
+    std::vector<std::uint32_t> shaped;
   };
   struct LineScan;
 
   bool HasSums(const std::shared_ptr<const TextBuffer>& buffer) const;
   // The sums of buffer, made now if they are missing or stale.
-  const std::vector<Width>& SumsOf(const std::shared_ptr<const TextBuffer>& buffer);
+  const BufferSums& SumsOf(const std::shared_ptr<const TextBuffer>& buffer);
   // Scans the whole buffer, keeping its sums.
-  const std::vector<Width>& Sum(const std::shared_ptr<const TextBuffer>& buffer, LineScan& scan);
+  const BufferSums& Sum(const std::shared_ptr<const TextBuffer>& buffer, LineScan& scan);
   // The width of buffer's units [0, i).
   Width WidthBefore(const TextBuffer& buffer, const std::vector<Width>& sums, std::size_t i);
   // The width of units [from, to) of a piece's buffer.
   Width WidthIn(const Piece& piece, std::size_t from, std::size_t to);
   // The width of units, a pair's advance counted at its first unit.
   Width SumAdvances(const char16_t* units, std::size_t count);
+  // The first unit of units [from, to) of a piece's buffer that marks
+  // asks for, or to.
+  std::size_t NextMarkIn(const Piece& piece, std::size_t from, std::size_t to, unsigned marks);
   void ForgetDeadBuffers();
 
   AdvanceTable& advances_;

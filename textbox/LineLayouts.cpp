@@ -19,6 +19,9 @@ using text::Position;
 constexpr Position kWholeLine = 2048;
 // Below this length the widest line is measured again after text goes away.
 constexpr Position kRemeasureLimit = Position{1} << 22;
+// The distance between tab stops that Qt uses when none is set, before it
+// scales it for the screen.
+constexpr qreal kQtTabStop = 80;
 // Slices kept at most; the cache starts over beyond.
 constexpr std::size_t kCachedSlices = 64;
 
@@ -44,15 +47,11 @@ char16_t MarkFor(char16_t unit) {
   return 0;
 }
 
-// A tab is shown as blank space four spaces wide.
-qreal TabWidth(const QFontMetricsF& metrics) { return 4 * metrics.horizontalAdvance(u' '); }
-
 std::int32_t AdvanceOf(const QFontMetricsF& metrics, char32_t code_point) {
-  if (code_point == u'\r' || code_point == u'\n') return 0;
+  // A tab's width depends on where it stands; line breaks end lines.
+  if (code_point == u'\t' || code_point == u'\r' || code_point == u'\n') return 0;
   qreal advance = 0;
-  if (code_point == u'\t') {
-    advance = TabWidth(metrics);
-  } else if (code_point >= 0x10000) {
+  if (code_point >= 0x10000) {
     advance = metrics.horizontalAdvance(QString::fromUcs4(&code_point, 1));
   } else {
     const char16_t mark = MarkFor(static_cast<char16_t>(code_point));
@@ -65,15 +64,39 @@ std::int32_t AdvanceOf(const QFontMetricsF& metrics, char32_t code_point) {
 qreal ToPixels(text::Width width) { return static_cast<qreal>(width) / 64; }
 text::Width ToWidth(qreal pixels) { return static_cast<text::Width>(std::floor(pixels * 64)); }
 
-// A slice's text as drawn: tabs as spaces, invisible characters as marks.
+// How far a laid-out line reaches, to the x after its last character, in
+// 1/64 pixel as Qt keeps it. (Its natural width may be more: a last glyph
+// that overhangs its advance, such as an "f", adds its overhang.)
+text::Width WidthOf(const QTextLine& line) {
+  return static_cast<text::Width>(std::llround(line.cursorToX(line.textLength()) * 64));
+}
+
+// Lays layout out on one line of any length.
+void LayOutOneLine(QTextLayout& layout) {
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) {
+    line.setNumColumns(std::numeric_limits<int>::max() / 2);
+    line.setPosition(QPointF(0, 0));
+  }
+  layout.endLayout();
+}
+
+QTextOption LineOption() {
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(Qt::LeftToRight);
+  option.setFlags(QTextOption::IncludeTrailingSpaces);
+  return option;
+}
+
+// A slice's text as drawn: invisible characters as marks.
 QString DisplayText(std::u16string_view original) {
   QString display = ToQString(original);
   for (qsizetype i = 0; i < display.size(); ++i) {
     const char16_t unit = display[i].unicode();
     if (QChar::isHighSurrogate(unit) && i + 1 < display.size() && display[i + 1].isLowSurrogate()) {
       ++i;
-    } else if (unit == u'\t') {
-      display[i] = QChar(u' ');
     } else if (const char16_t mark = MarkFor(unit)) {
       display[i] = QChar(mark);
     }
@@ -84,17 +107,34 @@ QString DisplayText(std::u16string_view original) {
 }  // namespace
 
 LineLayouts::LineLayouts(const text::TextDocument& document, const Boundaries& boundaries)
-    : document_(document), boundaries_(boundaries) {}
+    : document_(document),
+      boundaries_(boundaries),
+      cuts_(document, boundaries),
+      widths_(document, geometry_, advances_, cuts_,
+              [this](Position from, Position to, text::Width origin) {
+                return Measure(from, to, origin);
+              }) {}
 
 LineLayouts::~LineLayouts() = default;
 
 void LineLayouts::SetFont(const QFont& font) {
   font_ = font;
-  font_.setKerning(false);  // widths then add up: a slice is placed where the sums say
+  // No kerning, and no ligatures (Qt forms none with letter spacing set);
+  // the scripts that need their shapes joined still get them.
+  font_.setKerning(false);
+  font_.setLetterSpacing(QFont::PercentageSpacing, 100);
   const QFontMetricsF metrics(font_);
   line_height_ = std::ceil(metrics.height());
-  advances_.Reset([metrics](char32_t code_point) { return AdvanceOf(metrics, code_point); });
+  // A tab at a line's start reaches the first tab stop.
+  QTextLayout tab(QStringLiteral("\t"), font_);
+  tab.setTextOption(LineOption());
+  LayOutOneLine(tab);
+  const text::Width tab_distance = WidthOf(tab.lineAt(0));
+  tab_scale_ = ToPixels(tab_distance) / kQtTabStop;
+  advances_.Reset([metrics](char32_t code_point) { return AdvanceOf(metrics, code_point); },
+                  tab_distance);
   slices_.clear();
+  widths_.Forget();
   MeasureWidestLine();
 }
 
@@ -113,6 +153,7 @@ void LineLayouts::MeasureWidestLine() { widest_ = geometry_.WidestLine(document_
 
 void LineLayouts::TextChanged(const text::TextChange& change) {
   slices_.clear();
+  widths_.TextChanged(change);
   // Measuring every line again costs a pass over the text: done when the
   // text was set anew (the pass also sums the new buffer's widths), or when
   // text went away from a text small enough; otherwise the lines the change
@@ -122,44 +163,59 @@ void LineLayouts::TextChanged(const text::TextChange& change) {
     return;
   }
   const auto& lines = document_.Lines();
-  const std::size_t last = lines.LineOf(change.position + change.written);
-  for (std::size_t line = lines.LineOf(change.position); line <= last; ++line) {
-    widest_ = std::max(widest_, geometry_.WidthOf(document_.Units(), lines.LineStart(line),
-                                                  document_.LineEnd(line)));
+  const Position from = lines.LineStart(lines.LineOf(change.position));
+  const Position to = document_.LineEnd(lines.LineOf(change.position + change.written));
+  const text::PieceTable& units = document_.Units();
+  // A long line's own width is found by its sums; many lines, in one pass.
+  widest_ = std::max(widest_, to - from > kWholeLine && lines.LineOf(from) == lines.LineOf(to)
+                                  ? geometry_.LineWidth(units, from, to)
+                                  : geometry_.WidestLine(units, from, to));
+}
+
+std::unique_ptr<QTextLayout> LineLayouts::Layout(Position start, Position end,
+                                                 text::Width origin) const {
+  const std::u16string original = document_.Read(start, end - start);
+  auto layout = std::make_unique<QTextLayout>(DisplayText(original), font_);
+  QTextOption option = LineOption();
+  // Qt places tab stops from where a layout starts; a slice's are placed
+  // where the whole line's stand.
+  const text::Width tab = advances_.TabDistance();
+  const auto tabs = std::count(original.begin(), original.end(), u'\t');
+  if (origin % tab != 0 && tabs > 0) {
+    const text::Width reach =
+        geometry_.AdvanceSum(document_.Units(), start, end) + (tabs + 1) * tab;
+    QList<qreal> stops;
+    for (text::Width stop = tab - origin % tab; stop <= reach; stop += tab) {
+      stops.append(ToPixels(stop) / tab_scale_);
+    }
+    option.setTabArray(stops);
   }
+  layout->setTextOption(option);
+  return layout;
+}
+
+text::Width LineLayouts::Measure(Position from, Position to, text::Width origin) const {
+  const std::unique_ptr<QTextLayout> layout = Layout(from, to, origin);
+  LayOutOneLine(*layout);
+  return WidthOf(layout->lineAt(0));
 }
 
 LineLayouts::Slice LineLayouts::MakeSlice(std::size_t line, Position start, Position end) const {
-  Slice slice;
-  slice.line = line;
-  slice.start = start;
-  slice.end = end;
   const Position line_start = document_.Lines().LineStart(line);
-  slice.origin = ToPixels(geometry_.WidthOf(document_.Units(), line_start, start));
+  const text::Width origin = start == line_start ? 0 : widths_.XOf(line, start);
+  std::unique_ptr<QTextLayout> layout = Layout(start, end, origin);
+  // Marks in a quieter colour; what an input method composes at the caret.
   const std::u16string original = document_.Read(start, end - start);
-  slice.layout = std::make_unique<QTextLayout>(DisplayText(original), font_);
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  option.setTextDirection(Qt::LeftToRight);
-  option.setFlags(QTextOption::IncludeTrailingSpaces);
-  slice.layout->setTextOption(option);
-
-  // Marks in a quieter colour; tabs widened to four spaces.
   QList<QTextLayout::FormatRange> formats;
-  const QFontMetricsF metrics(font_);
   for (std::size_t i = 0; i < original.size(); ++i) {
     const char16_t unit = original[i];
-    QTextLayout::FormatRange range;
-    range.start = static_cast<int>(i);
-    range.length = 1;
-    if (unit == u'\t') {
-      range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-      range.format.setFontLetterSpacing(TabWidth(metrics) - metrics.horizontalAdvance(u' '));
-      formats.append(range);
-    } else if (QChar::isHighSurrogate(unit) && i + 1 < original.size() &&
-               QChar::isLowSurrogate(original[i + 1])) {
+    if (QChar::isHighSurrogate(unit) && i + 1 < original.size() &&
+        QChar::isLowSurrogate(original[i + 1])) {
       ++i;
     } else if (MarkFor(unit) != 0) {
+      QTextLayout::FormatRange range;
+      range.start = static_cast<int>(i);
+      range.length = 1;
       range.format.setForeground(mark_brush_);
       formats.append(range);
     }
@@ -168,22 +224,16 @@ LineLayouts::Slice LineLayouts::MakeSlice(std::size_t line, Position start, Posi
   if (!preedit_.isEmpty() && caret >= start && caret <= end &&
       line == document_.Lines().LineOf(caret)) {
     const int at = static_cast<int>(caret - start);
-    slice.layout->setPreeditArea(at, preedit_);
+    layout->setPreeditArea(at, preedit_);
     QTextLayout::FormatRange underline;
     underline.start = at;
     underline.length = static_cast<int>(preedit_.size());
     underline.format.setFontUnderline(true);
     formats.append(underline);
   }
-  slice.layout->setFormats(formats);
-  slice.layout->beginLayout();
-  QTextLine text_line = slice.layout->createLine();
-  if (text_line.isValid()) {
-    text_line.setNumColumns(std::numeric_limits<int>::max() / 2);
-    text_line.setPosition(QPointF(0, 0));
-  }
-  slice.layout->endLayout();
-  return slice;
+  layout->setFormats(formats);
+  LayOutOneLine(*layout);
+  return {line, start, end, ToPixels(origin), std::move(layout)};
 }
 
 const LineLayouts::Slice& LineLayouts::SliceOf(std::size_t line, qreal x) const {
@@ -200,12 +250,11 @@ const LineLayouts::Slice& LineLayouts::SliceOf(std::size_t line, qreal x) const 
   Position start = line_start;
   Position end = line_end;
   if (line_end - line_start > kWholeLine) {
-    const auto& units = document_.Units();
-    const qreal from = std::max<qreal>(0, x - 2 * reach_);
-    start =
-        boundaries_.GraphemeStart(geometry_.PositionAt(units, line_start, line_end, ToWidth(from)));
-    end = std::min(line_end, boundaries_.NextGrapheme(geometry_.PositionAt(
-                                 units, line_start, line_end, ToWidth(x + 2 * reach_))));
+    const auto near = [&](qreal at) {
+      return widths_.PositionNear(line, ToWidth(std::max<qreal>(0, at))).first;
+    };
+    start = cuts_.CutAtOrBefore(near(x - 2 * reach_), line_start, line_end);
+    end = cuts_.CutAtOrAfter(near(x + 2 * reach_), line_start, line_end);
   }
   if (slices_.size() > kCachedSlices) slices_.clear();
   slices_.push_back(MakeSlice(line, start, end));
@@ -217,7 +266,7 @@ qreal LineLayouts::XOf(Position position) const {
   const Position line_start = document_.Lines().LineStart(line);
   qreal model_x = 0;
   if (document_.LineEnd(line) - line_start > kWholeLine) {
-    model_x = ToPixels(geometry_.WidthOf(document_.Units(), line_start, position));
+    model_x = ToPixels(widths_.XOf(line, position));
   }
   const Slice& slice = SliceOf(line, model_x);
   const Position inside = std::clamp(position, slice.start, slice.end) - slice.start;

@@ -1,9 +1,16 @@
 // The text box's lines as laid out on screen: where each position stands,
 // which position stands at an x, and drawing a line. Only what is on screen
-// is laid out: a short line whole, a long one in a slice around the viewport,
-// placed by the widths that TextGeometry keeps. Characters that would draw
-// nothing (controls, format characters, lone surrogates) are shown as marks.
-// Slices are cached until the text, the font or the colours change.
+// is laid out: a short line whole, a long one in a slice around the
+// viewport, cut where cutting changes nothing (Cuts) and placed where the
+// whole line would put it (LineWidths), so that a slice draws exactly what
+// one layout of the whole line would. Characters that would draw nothing
+// (controls, format characters, lone surrogates) are shown as marks; tabs
+// stop at the tab stops of Qt's own text boxes. Slices are cached until the
+// text, the font or the colours change.
+//
+// The text is drawn without ligatures (and without kerning), as editors draw
+// code: each character then shows as itself, and the width of a stretch of
+// characters that do not shape each other is the sum of theirs.
 #pragma once
 
 #include <QBrush>
@@ -15,6 +22,8 @@
 
 #include "text/TextDocument.h"
 #include "text/TextGeometry.h"
+#include "textbox/Cuts.h"
+#include "textbox/LineWidths.h"
 
 class QPainter;
 
@@ -43,7 +52,7 @@ class LineLayouts {
   void SetPreedit(const QString& text, int cursor);
   const QString& Preedit() const { return preedit_; }
 
-  // Keeps the widest line up to date and forgets the layouts.
+  // Keeps the widest line up to date and forgets what the change made stale.
   void TextChanged(const text::TextChange& change);
   void Forget() { slices_.clear(); }
 
@@ -80,15 +89,23 @@ class LineLayouts {
   // viewport around it, from the cache when it is there.
   const Slice& SliceOf(std::size_t line, qreal x) const;
   Slice MakeSlice(std::size_t line, Position start, Position end) const;
+  // A layout of [start, end) as drawn, its tab stops where the whole
+  // line's would be for a start at origin (1/64 pixel), not laid out yet.
+  std::unique_ptr<QTextLayout> Layout(Position start, Position end, text::Width origin) const;
+  // The width of [from, to), a stretch between cuts, laid out from origin.
+  text::Width Measure(Position from, Position to, text::Width origin) const;
   void MeasureWidestLine();
 
   const text::TextDocument& document_;
   const Boundaries& boundaries_;
   text::AdvanceTable advances_;
   mutable text::TextGeometry geometry_{advances_};
+  Cuts cuts_;
+  mutable LineWidths widths_;
   QFont font_;
   QBrush mark_brush_;
   qreal line_height_ = 0;
+  qreal tab_scale_ = 1;  // the device's scale of tab stops, as Qt applies it
   qreal reach_ = 64;
   text::Width widest_ = 0;
   QString preedit_;

@@ -141,11 +141,7 @@ Position TMemo::PositionAt(QPoint point) const { return view_.PositionAt(point);
 
 QRect TMemo::CharacterRect(Position position) const { return view_.CharacterRect(position); }
 
-QRect TMemo::CaretRect() const {
-  QRect rect = CharacterRect(document_.Caret());
-  rect.setWidth(1);
-  return rect.adjusted(-1, 0, 1, 0);
-}
+QRect TMemo::CaretRect() const { return view_.CaretRect(document_.Caret()); }
 
 void TMemo::EnsureVisible(Position position) {
   if (view_.EnsureVisible(position)) viewport()->update();

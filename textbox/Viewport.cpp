@@ -128,4 +128,10 @@ QRect Viewport::CharacterRect(Position position) const {
       .toAlignedRect();
 }
 
+QRect Viewport::CaretRect(Position position) const {
+  const qreal x = std::round(TextLeft() + layouts_.XOf(position));
+  return QRectF(x - 1, LineTop(document_.Lines().LineOf(position)), 3, layouts_.LineHeight())
+      .toAlignedRect();
+}
+
 }  // namespace corvuna

@@ -45,6 +45,8 @@ class Viewport {
 
   Position PositionAt(QPoint point) const;
   QRect CharacterRect(Position position) const;
+  // Where the caret at position is drawn: one pixel, with one to either side.
+  QRect CaretRect(Position position) const;
   // The top of line in the viewport, and the x where lines start.
   qreal LineTop(std::size_t line) const;
   qreal TextLeft() const { return kMargin - static_cast<qreal>(x_offset_); }

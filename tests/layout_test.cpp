@@ -1,0 +1,198 @@
+// What a long line shows is what the line is: at many scroll offsets, the
+// box draws a line of mixed scripts (Hebrew and Arabic among Latin, emoji
+// sequences, combining marks, tabs) pixel for pixel as one layout of the
+// whole line draws it, and puts the caret where that layout does. Tabs stop
+// at the tab stops of Qt's own boxes, in columns across lines.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "textbox/TMemo.h"
+
+namespace corvuna {
+namespace {
+
+using Position = TMemo::Position;
+
+// One layout of the whole line, in the box's font, as a plain Qt box lays
+// a line out (no wrap, tabs at the default stops).
+std::unique_ptr<QTextLayout> WholeLine(const QString& text, const QFont& font) {
+  auto layout = std::make_unique<QTextLayout>(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(Qt::LeftToRight);
+  option.setFlags(QTextOption::IncludeTrailingSpaces);
+  layout->setTextOption(option);
+  layout->beginLayout();
+  QTextLine line = layout->createLine();
+  line.setNumColumns(1 << 29);
+  line.setPosition(QPointF(0, 0));
+  layout->endLayout();
+  return layout;
+}
+
+class LongLineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    window = std::make_unique<QWidget>();
+    window->resize(400, 200);
+    memo = new TMemo(window.get());
+    memo->setGeometry(8, 8, 337, 120);
+    // Focused elsewhere, so that no caret is drawn.
+    auto* other = new QWidget(window.get());
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->setGeometry(360, 8, 20, 20);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    other->setFocus();
+  }
+
+  QFont Font() const { return memo->inputMethodQuery(Qt::ImFont).value<QFont>(); }
+
+  // The viewport as the box paints it, and as the whole line's layout
+  // paints the same stretch of the line.
+  QImage Painted() const { return memo->viewport()->grab().toImage(); }
+  QImage Expected(const QTextLayout& whole) const {
+    QImage image(memo->viewport()->size() * memo->devicePixelRatio(), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(memo->devicePixelRatio());
+    const QWidget* viewport = memo->viewport();
+    image.fill(viewport->palette().color(viewport->backgroundRole()));
+    QPainter painter(&image);
+    painter.setPen(viewport->palette().color(viewport->foregroundRole()));
+    const qreal left = 2 - static_cast<qreal>(memo->HorizontalOffset());
+    // The glyphs of what is in view and a margin, not the whole line's.
+    const QTextLine line = whole.lineAt(0);
+    const auto offset = static_cast<qreal>(memo->HorizontalOffset());
+    const int from = std::max(0, line.xToCursor(offset - 2000) - 512);
+    const int to = std::min(line.textLength(), line.xToCursor(offset + image.width() + 2000) + 512);
+    for (const QGlyphRun& run : whole.glyphRuns(from, to - from)) {
+      painter.drawGlyphRun(QPointF(left, 2), run);
+    }
+    return image.convertToFormat(Painted().format());
+  }
+
+  std::unique_ptr<QWidget> window;
+  TMemo* memo = nullptr;
+};
+
+struct MixedLine {
+  const char* what;
+  std::vector<std::u16string> parts;
+};
+
+const MixedLine kLines[] = {
+    {"Hebrew sentences among Latin",
+     {u"The quick brown fox jumps over the lazy dog. ",
+      u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD, \u05D6\u05D4 \u05DE\u05E9\u05E4\u05D8 "
+      u"\u05D1\u05E2\u05D1\u05E8\u05D9\u05EA 123. ",
+      u"Pack my box with five dozen liquor jugs! "}},
+    {"Arabic sentences among Latin",
+     {u"Sphinx of black quartz, judge my vow. ",
+      u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645\u060C "
+      u"\u0647\u0630\u0647 \u062C\u0645\u0644\u0629 \u0639\u0631\u0628\u064A\u0629. ",
+      u"office affluent fjord "}},
+    {"emoji sequences and combining marks",
+     {u"e\u0301t\u00E9 na\u0308ive ", u"\U0001F44D\U0001F3FD ok ",
+      u"\U0001F468\u200D\U0001F469\u200D\U0001F467 family ", u"\U0001F1EB\U0001F1F7 flag ",
+      u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD pointed ", u"\u270C\uFE0F peace "}},
+    {"tabs among them all",
+     {u"name\tvalue\t\tnote ", u"\u05D0\u05D1\u05D2\tx ",
+      u"\u0645\u0631\u062D\u0628\u0627\t\u0628\u0627 done ", u"caf\u00E9\t\U0001F600\t"}},
+};
+
+TEST_F(LongLineTest, DrawsALongMixedLineAsOneLayoutOfItWould) {
+  for (const MixedLine& mixed : kLines) {
+    std::mt19937 random(7);
+    std::u16string line;
+    while (line.size() < 60000) line += mixed.parts[random() % mixed.parts.size()];
+    memo->SetText(std::u16string(line));
+    const QString text = QString::fromStdU16String(line);
+    const auto whole = WholeLine(text, Font());
+    QScrollBar* bar = memo->horizontalScrollBar();
+    // Small steps from the start, then jumps there and back.
+    std::vector<int> offsets;
+    for (int x = 0; x < 3000; x += 37) offsets.push_back(x);
+    for (int x : {200000, 120000, 350001, 50000, 5000, bar->maximum()}) offsets.push_back(x);
+    int differing = 0;
+    for (const int offset : offsets) {
+      bar->setValue(std::min(offset, bar->maximum()));
+      const QImage painted = Painted();
+      if (painted != Expected(*whole)) {
+        if (differing == 0) {
+          painted.save(QString("/tmp/painted%1.png").arg(&mixed - kLines));
+          Expected(*whole).save(QString("/tmp/expected%1.png").arg(&mixed - kLines));
+        }
+        ++differing;
+        ADD_FAILURE() << mixed.what << ": at offset " << memo->HorizontalOffset()
+                      << " the box draws otherwise than the whole line";
+        if (differing > 3) break;
+      }
+    }
+    // The caret where the whole line's layout puts it.
+    for (int probe = 0; probe < 40; ++probe) {
+      const auto at = static_cast<Position>(random() % line.size());
+      if (QChar::isLowSurrogate(line[static_cast<std::size_t>(at)])) continue;
+      memo->Select(at, at);
+      memo->EnsureVisible(at);
+      const qreal expected = whole->lineAt(0).cursorToX(static_cast<int>(at)) -
+                             static_cast<qreal>(memo->HorizontalOffset()) + 2;
+      EXPECT_NEAR(memo->CaretRect().center().x(), expected, 1.0)
+          << mixed.what << ": caret at " << at << " got " << memo->CaretRect().center().x()
+          << " expected " << expected << " offset " << memo->HorizontalOffset() << " text "
+          << text.mid(at - 5, 10).toStdString() << " rect " << memo->CharacterRect(at).left()
+          << ".." << memo->CharacterRect(at).right() << " whole next "
+          << whole->lineAt(0).cursorToX(static_cast<int>(at + 1)) -
+                 static_cast<qreal>(memo->HorizontalOffset()) + 2;
+    }
+  }
+}
+
+TEST_F(LongLineTest, ScrollingByNPixelsMovesTheTextByN) {
+  std::u16string line;
+  for (const std::u16string& part : kLines[1].parts) line += part;
+  while (line.size() < 40000) line += line;
+  memo->SetText(std::u16string(line));
+  QScrollBar* bar = memo->horizontalScrollBar();
+  bar->setValue(1000);
+  const QImage before = Painted();
+  for (const int step : {1, 7, 40}) {
+    bar->setValue(1000 + step);
+    const QImage after = Painted();
+    const int width = before.width() - step - 4;
+    EXPECT_EQ(before.copy(2 + step, 0, width, before.height()),
+              after.copy(2, 0, width, after.height()))
+        << "scrolled by " << step;
+    bar->setValue(1000);
+  }
+}
+
+TEST_F(LongLineTest, TabsStopAtTheStopsOfAPlainBoxInColumns) {
+  const std::u16string rows = u"a\tb\tc\r\nlonger\tw\tx\r\n\u05D0\u05D1\tm\tn";
+  memo->SetText(std::u16string(rows));
+  // The second column starts at the first stop on every line, the third at the second.
+  for (const Position second : {2, 14, 22}) {
+    const int x = memo->CharacterRect(second).left();
+    EXPECT_EQ(x, memo->CharacterRect(2).left()) << second;
+  }
+  for (const Position third : {4, 16, 24}) {
+    EXPECT_EQ(memo->CharacterRect(third).left(), memo->CharacterRect(4).left()) << third;
+  }
+  const QString first_line = "a\tb\tc";
+  const auto whole = WholeLine(first_line, Font());
+  EXPECT_NEAR(memo->CharacterRect(2).left(), whole->lineAt(0).cursorToX(2) + 2, 1.0);
+  // A click in a tab's blank lands on one of its sides.
+  const Position clicked = memo->PositionAt(QPoint(memo->CharacterRect(1).left() + 3, 5));
+  EXPECT_EQ(clicked, 1);
+}
+
+}  // namespace
+}  // namespace corvuna

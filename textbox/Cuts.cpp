@@ -1,0 +1,125 @@
+#include "textbox/Cuts.h"
+
+#include <QChar>
+#include <algorithm>
+#include <string>
+
+#include "text/CharacterClasses.h"
+#include "textbox/Boundaries.h"
+
+namespace corvuna {
+namespace {
+
+using text::Position;
+
+// How far from a position a cut is looked for before a lesser one is taken.
+constexpr Position kCutWindow = 4096;
+
+// Marks, joiners, variation selectors, tags and emoji modifiers: what
+// attaches to the character before it, a space included.
+bool AttachesToPrevious(char32_t c) {
+  const QChar::Category category = QChar::category(c);
+  return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+         category == QChar::Mark_Enclosing || category == QChar::Other_Format ||
+         (c >= 0x1F3FB && c <= 0x1F3FF);
+}
+
+// A left-to-right letter of a script of its own, whose width is its own.
+bool IsPlainLeftToRight(char32_t c) {
+  if (QChar::direction(c) != QChar::DirL || text::ShapesWithNeighbours(c)) return false;
+  const QChar::Script script = QChar::script(c);
+  return script != QChar::Script_Common && script != QChar::Script_Inherited &&
+         script != QChar::Script_Unknown;
+}
+
+// A stretch of the text read once, to look for cuts in it.
+class Window {
+ public:
+  Window(const text::TextDocument& document, Position from, Position to)
+      : from_(from), units_(document.Read(from, to - from)) {}
+
+  Position From() const { return from_; }
+  Position To() const { return from_ + static_cast<Position>(units_.size()); }
+
+  // Whether position falls between the halves of a pair.
+  bool InsidePair(Position position) const {
+    const std::size_t i = Index(position);
+    return i > 0 && i < units_.size() && QChar::isLowSurrogate(units_[i]) &&
+           QChar::isHighSurrogate(units_[i - 1]);
+  }
+  // The code point ending at position, and the one starting there.
+  char32_t Before(Position position) const {
+    const std::size_t i = Index(position);
+    if (i >= 2 && QChar::isLowSurrogate(units_[i - 1]) && QChar::isHighSurrogate(units_[i - 2])) {
+      return QChar::surrogateToUcs4(units_[i - 2], units_[i - 1]);
+    }
+    return units_[i - 1];
+  }
+  char32_t At(Position position) const {
+    const std::size_t i = Index(position);
+    if (i + 1 < units_.size() && QChar::isHighSurrogate(units_[i]) &&
+        QChar::isLowSurrogate(units_[i + 1])) {
+      return QChar::surrogateToUcs4(units_[i], units_[i + 1]);
+    }
+    return units_[i];
+  }
+
+ private:
+  std::size_t Index(Position position) const { return static_cast<std::size_t>(position - from_); }
+
+  Position from_;
+  std::u16string units_;
+};
+
+bool IsSliceCutIn(const Window& window, Position position) {
+  return !window.InsidePair(position) && IsPlainLeftToRight(window.Before(position)) &&
+         IsPlainLeftToRight(window.At(position));
+}
+
+// After a space that nothing attaches to.
+bool IsSpaceCutIn(const Window& window, Position position) {
+  return !window.InsidePair(position) && window.Before(position) == u' ' &&
+         !AttachesToPrevious(window.At(position));
+}
+
+}  // namespace
+
+bool Cuts::IsCut(Position position, Position line_start, Position line_end) const {
+  if (position <= line_start || position >= line_end) return true;
+  const Window window(document_, position - 1, position + 1);
+  return IsSliceCutIn(window, position);
+}
+
+text::Position Cuts::CutAtOrBefore(Position position, Position line_start,
+                                   Position line_end) const {
+  if (position >= line_end) return line_end;
+  if (position <= line_start) return line_start;
+  const Position first = std::max(line_start + 1, position - kCutWindow);
+  const Window window(document_, first - 1, position + 1);
+  for (Position q = position; q >= first; --q) {
+    if (IsSliceCutIn(window, q)) return q;
+  }
+  if (first == line_start + 1) return line_start;
+  for (Position q = position; q >= first; --q) {
+    if (IsSpaceCutIn(window, q)) return q;
+  }
+  return boundaries_.GraphemeStart(position);
+}
+
+text::Position Cuts::CutAtOrAfter(Position position, Position line_start, Position line_end) const {
+  if (position >= line_end) return line_end;
+  if (position <= line_start) return line_start;
+  const Position last = std::min(line_end - 1, position + kCutWindow);
+  const Window window(document_, position - 1, last + 1);
+  for (Position q = position; q <= last; ++q) {
+    if (IsSliceCutIn(window, q)) return q;
+  }
+  if (last == line_end - 1) return line_end;
+  for (Position q = position; q <= last; ++q) {
+    if (IsSpaceCutIn(window, q)) return q;
+  }
+  const Position start = boundaries_.GraphemeStart(position);
+  return start < position ? boundaries_.NextGrapheme(start) : position;
+}
+
+}  // namespace corvuna

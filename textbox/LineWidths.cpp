@@ -1,0 +1,116 @@
+#include "textbox/LineWidths.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "textbox/Cuts.h"
+
+namespace corvuna {
+namespace {
+
+// Checkpoints stand at least this many units apart, so that a line of
+// many tabs keeps few; carrying from one to the next is cheap.
+constexpr text::Position kCheckpointSpacing = 1024;
+
+}  // namespace
+
+text::Width LineWidths::XOf(std::size_t line, Position position) {
+  return Carry(line, position, std::numeric_limits<Width>::max()).second;
+}
+
+std::pair<text::Position, text::Width> LineWidths::PositionNear(std::size_t line, Width x) {
+  return Carry(line, document_.LineEnd(line), x);
+}
+
+void LineWidths::Keep(std::vector<Checkpoint>& known, Position offset, Width x) {
+  const auto after = std::upper_bound(known.begin(), known.end(), offset,
+                                      [](Position o, const Checkpoint& c) { return o < c.offset; });
+  const bool far_from_before =
+      after == known.begin() || offset - (after - 1)->offset >= kCheckpointSpacing;
+  const bool far_from_after = after == known.end() || after->offset - offset >= kCheckpointSpacing;
+  if (far_from_before && far_from_after) known.insert(after, {offset, x});
+}
+
+std::pair<text::Position, text::Width> LineWidths::CarryPlain(Position from, Position to, Width x,
+                                                              Width target_x) {
+  const text::PieceTable& units = document_.Units();
+  while (from < to) {
+    const Position tab = geometry_.NextMark(units, from, to, text::TextGeometry::kTabs);
+    const Width sum = geometry_.AdvanceSum(units, from, tab);
+    if (x + sum > target_x) {
+      const Position reached = geometry_.PositionAt(units, from, tab, target_x - x);
+      return {reached, x + geometry_.AdvanceSum(units, from, reached)};
+    }
+    x += sum;
+    from = tab;
+    if (from == to) break;
+    const Width after_tab = advances_.AfterTab(x);
+    if (after_tab > target_x) return {from, x};
+    x = after_tab;
+    ++from;
+  }
+  return {to, x};
+}
+
+std::pair<text::Position, text::Width> LineWidths::Carry(std::size_t line, Position position,
+                                                         Width target_x) {
+  std::vector<Checkpoint>& known = lines_[line];
+  if (known.empty()) known.push_back({0, 0});
+  const Position line_start = document_.Lines().LineStart(line);
+  const Position line_end = document_.LineEnd(line);
+  position = std::clamp(position, line_start, line_end);
+  // The last checkpoint before both the position and the x.
+  auto from = std::upper_bound(known.begin(), known.end(), position - line_start,
+                               [](Position o, const Checkpoint& c) { return o < c.offset; });
+  do {
+    --from;
+  } while (from != known.begin() && from->x > target_x);
+  Position at = line_start + from->offset;
+  Width x = from->x;
+  while (at < position) {
+    // Up to the cut before the next character shaped with its neighbours,
+    // every character is as wide as it is alone.
+    const Position shaped =
+        geometry_.NextMark(document_.Units(), at, position, text::TextGeometry::kShaped);
+    const Position stretch_start =
+        shaped == position ? position
+                           : std::max(at, cuts_.CutAtOrBefore(shaped, line_start, line_end));
+    const auto [reached, reached_x] = CarryPlain(at, stretch_start, x, target_x);
+    if (reached != stretch_start || reached_x > target_x) return {reached, reached_x};
+    at = stretch_start;
+    x = reached_x;
+    if (at == position) break;
+    // The stretch from that cut to the next is laid out whole.
+    const Position stretch_end = cuts_.CutAtOrAfter(shaped + 1, line_start, line_end);
+    if (stretch_end > position) {
+      // position lies inside the stretch: no cut, so no x of its own.
+      return {position, x + geometry_.AdvanceSum(document_.Units(), at, position)};
+    }
+    const Width width = measure_(at, stretch_end, x);
+    if (x + width > target_x) return {at, x};
+    x += width;
+    at = stretch_end;
+    Keep(known, at - line_start, x);
+  }
+  if (cuts_.IsCut(at, line_start, line_end)) Keep(known, at - line_start, x);
+  return {at, x};
+}
+
+void LineWidths::TextChanged(const text::TextChange& change) {
+  const auto& lines = document_.Lines();
+  const std::size_t line = lines.LineOf(change.position);
+  if (lines.Count() != line_count_) {
+    // Lines came or went: the ones from here on are others now.
+    std::erase_if(lines_, [line](const auto& entry) { return entry.first >= line; });
+    line_count_ = lines.Count();
+    return;
+  }
+  const auto found = lines_.find(line);
+  if (found == lines_.end()) return;
+  const Position offset = change.position - lines.LineStart(line);
+  std::vector<Checkpoint>& known = found->second;
+  std::erase_if(known,
+                [offset](const Checkpoint& c) { return c.offset >= offset && c.offset > 0; });
+}
+
+}  // namespace corvuna
