@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 
+#include "MemoTest.h"
 #include "textbox/TMemo.h"
 
 namespace corvuna {
@@ -40,20 +41,11 @@ std::unique_ptr<QTextLayout> WholeLine(const QString& text, const QFont& font) {
   return layout;
 }
 
-class LongLineTest : public testing::Test {
+class LongLineTest : public MemoTest {
  protected:
   void SetUp() override {
-    window = std::make_unique<QWidget>();
-    window->resize(400, 200);
-    memo = new TMemo(window.get());
-    memo->setGeometry(8, 8, 337, 120);
-    // Focused elsewhere, so that no caret is drawn.
-    auto* other = new QWidget(window.get());
-    other->setFocusPolicy(Qt::StrongFocus);
-    other->setGeometry(360, 8, 20, 20);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    other->setFocus();
+    MemoTest::SetUp();
+    other->setFocus();  // so that no caret is drawn
   }
 
   QFont Font() const { return memo->inputMethodQuery(Qt::ImFont).value<QFont>(); }
@@ -79,9 +71,6 @@ class LongLineTest : public testing::Test {
     }
     return image.convertToFormat(Painted().format());
   }
-
-  std::unique_ptr<QWidget> window;
-  TMemo* memo = nullptr;
 };
 
 struct MixedLine {

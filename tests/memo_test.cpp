@@ -13,6 +13,7 @@
 #include <QTest>
 #include <memory>
 
+#include "MemoTest.h"
 #include "textbox/TMemo.h"
 
 namespace corvuna {
@@ -23,34 +24,6 @@ using Position = TMemo::Position;
 QString Q(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
-
-class MemoTest : public testing::Test {
- protected:
-  void SetUp() override {
-    window = std::make_unique<QWidget>();
-    window->resize(400, 200);
-    memo = new TMemo(window.get());
-    memo->setGeometry(8, 8, 337, 120);
-    other = new QWidget(window.get());
-    other->setFocusPolicy(Qt::StrongFocus);
-    other->setGeometry(360, 8, 20, 20);
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    memo->setFocus();
-  }
-
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(memo, key, modifiers);
-  }
-
-  // Where the caret stands in the box, in viewport coordinates.
-  QPoint PointOf(Position position) const { return memo->CharacterRect(position).center(); }
-
-  std::unique_ptr<QWidget> window;
-  TMemo* memo = nullptr;
-  QWidget* other = nullptr;
-};
 
 struct MoveCase {
   std::u16string text;

@@ -300,6 +300,46 @@ TEST(TextDocument, EachChangeTellsWhatItErased) {
   EXPECT_EQ(last(), Told(0, u"omen ")) << "set anew without history: all of it";
 }
 
+TEST(TextDocument, MovesTextAsOneUndoStep) {
+  struct Case {
+    Span from;
+    Position to;
+    std::u16string after;
+    Span selected;
+  };
+  const Case cases[] = {
+      {{0, 5}, 11, u" beta alphagamma", {6, 11}},  // forward: to counts in the text before
+      {{6, 10}, 0, u"betaalpha  gamma", {0, 4}},   // backward
+      {{6, 10}, 16, u"alpha  gammabeta", {12, 16}},
+  };
+  for (const Case& c : cases) {
+    TextDocument document;
+    document.SetText(u"alpha beta gamma");
+    document.Move(c.from, c.to);
+    EXPECT_EQ(document.ReadAll(), c.after);
+    EXPECT_EQ(document.SelectedSpan(), c.selected);
+    document.Undo();
+    EXPECT_EQ(document.ReadAll(), u"alpha beta gamma");
+    document.Redo();
+    EXPECT_EQ(document.ReadAll(), c.after);
+  }
+  TextDocument document;
+  document.SetText(u"alpha beta gamma");
+  document.Move({0, 5}, 3);  // into itself: nothing
+  EXPECT_EQ(document.ReadAll(), u"alpha beta gamma");
+}
+
+TEST(TextDocument, InsertsPiecesSelectedAndUndoesThem) {
+  TextDocument document;
+  document.SetText(u"abc");
+  const std::vector<Piece> pieces = document.Pieces(1, 2);
+  document.InsertPieces(0, pieces);
+  EXPECT_EQ(document.ReadAll(), u"bcabc");
+  EXPECT_EQ(document.SelectedSpan(), (Span{0, 2}));
+  document.Undo();
+  EXPECT_EQ(document.ReadAll(), u"abc");
+}
+
 TEST(TextDocument, GathersPiecesForAContiguousView) {
   TextDocument document;
   document.SetText(u"abcdef");

@@ -6,13 +6,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "WindowTest.h"
 #include "textbox/TMemo.h"
+#include "textbox/TextTransfer.h"
 
 namespace corvuna {
 namespace {
@@ -50,6 +56,119 @@ TEST_F(TextBoxTest, TheCaretStaysInViewWhenAPasteBringsAScrollBar) {
   ASSERT_TRUE(input->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(input->viewport()->rect().contains(input->CaretRect()))
       << "caret at " << input->CaretRect().y() << " in " << input->viewport()->height();
+}
+
+// A drag over the box and a drop, as the platform delivers them.
+void DragAndDrop(TMemo* memo, const QMimeData& data, QPoint at,
+                 Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(memo->viewport(), &enter);
+  QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(memo->viewport(), &move);
+  QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(memo->viewport(), &drop);
+}
+
+TEST_F(TextBoxTest, ASelectionDraggedWithinTheBoxMovesAndWithCtrlIsCopied) {
+  TMemo* input = form->Memo1;
+  struct Case {
+    Qt::KeyboardModifiers modifiers;
+    QString after;
+    TMemo::Position anchor;
+    TMemo::Position caret;
+  };
+  for (const Case& c : {Case{Qt::NoModifier, " betaalpha", 5, 10},
+                        Case{Qt::ControlModifier, "alpha betaalpha", 10, 15}}) {
+    input->SetText(u"alpha beta");
+    input->Select(0, 5);
+    const TextMimeData dragged(input->Document().Pieces(0, 5), input);
+    const QPoint end = input->CharacterRect(10).center() + QPoint(4, 0);
+    DragAndDrop(input, dragged, end, c.modifiers);
+    EXPECT_EQ(input->Text(), c.after);
+    EXPECT_EQ(input->AnchorPosition(), c.anchor);
+    EXPECT_EQ(input->CaretPosition(), c.caret);
+    // One undo step each.
+    input->Undo();
+    EXPECT_EQ(input->Text(), "alpha beta");
+  }
+}
+
+TEST_F(TextBoxTest, TextFromElsewhereGoesInWhereItIsDropped) {
+  TMemo* input = form->Memo1;
+  input->SetText(u"alpha beta");
+  QMimeData data;
+  data.setText(QString::fromUtf16(u"new é"));
+  const QPoint between = input->CharacterRect(5).topLeft() + QPoint(0, 3);
+  DragAndDrop(input, data, between);
+  EXPECT_EQ(input->Text(), QString::fromUtf16(u"alphanew é beta"));
+  EXPECT_EQ(input->SelectedText(), QString::fromUtf16(u"new é"));
+  input->Undo();
+  EXPECT_EQ(input->Text(), "alpha beta");
+}
+
+TEST_F(TextBoxTest, TheReadOnlyBoxTakesNoDrop) {
+  TMemo* output = form->Memo2;
+  output->SetText(u"result");
+  QMimeData data;
+  data.setText("new");
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(output->viewport(), &enter);
+  EXPECT_FALSE(enter.isAccepted());
+  DragAndDrop(output, data, QPoint(5, 5));
+  EXPECT_EQ(output->Text(), "result");
+}
+
+TEST_F(TextBoxTest, AFileDroppedPutsItsTextInTheBoxOrSaysWhyNot) {
+  TMemo* input = form->Memo1;
+  input->SetText(u"before");
+  QSignalSpy refused(input, &TMemo::Refused);
+  QTemporaryDir directory;
+  const auto write = [&directory](const char* name, const QByteArray& bytes) {
+    QFile file(directory.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return QUrl::fromLocalFile(file.fileName());
+  };
+  QMimeData text_file;
+  text_file.setUrls({write("text.txt",
+                           "\xEF\xBB\xBF"
+                           "caf\xC3\xA9\r\nline two")});
+  DragAndDrop(input, text_file, QPoint(5, 5));
+  EXPECT_EQ(input->Text(), QString::fromUtf16(u"caf\u00E9\r\nline two"));  // as pasted: no BOM
+  EXPECT_EQ(refused.count(), 0);
+  input->Undo();
+  EXPECT_EQ(input->Text(), "before");
+
+  QMimeData bytes_file;
+  bytes_file.setUrls({write("bytes.bin", QByteArray("ab\xFF\xFE"
+                                                    "cd",
+                                                    6))});
+  DragAndDrop(input, bytes_file, QPoint(5, 5));
+  EXPECT_EQ(input->Text(), "before");
+  ASSERT_EQ(refused.count(), 1);
+  const QString reason = refused.at(0).at(0).toString();
+  EXPECT_TRUE(reason.contains("bytes.bin") && reason.contains("not UTF-8") &&
+              reason.contains("corvuna-cli"))
+      << reason.toStdString();
+}
+
+TEST_F(TextBoxTest, TheDropPointShowsAsACaretWhileDragging) {
+  TMemo* input = form->Memo1;
+  input->SetText(u"alpha beta");
+  form->Memo2->setFocus();  // no caret of the box's own
+  const QImage still = input->viewport()->grab().toImage();
+  QMimeData data;
+  data.setText("x");
+  const QPoint at = input->CharacterRect(3).topLeft() + QPoint(0, 3);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(input->viewport(), &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(input->viewport(), &move);
+  const QImage dragging = input->viewport()->grab().toImage();
+  EXPECT_NE(dragging, still);
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(input->viewport(), &leave);
+  EXPECT_EQ(input->viewport()->grab().toImage(), still);
 }
 
 }  // namespace

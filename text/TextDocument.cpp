@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace corvuna::text {
 namespace {
@@ -85,7 +86,9 @@ std::vector<Piece> TextDocument::EraseUnits(Position position, Position length) 
 
 template <typename Write>
 void TextDocument::Replace(Position position, Position erase_length, EditKind kind, Write&& write) {
-  UndoAction action{kind, position, erase_length, {}, 0, {}, anchor_, caret_};
+  UndoAction action{kind,    position, erase_length,
+                    {},      0,        {},
+                    anchor_, caret_,   std::exchange(with_previous_, false)};
   action.erased_pieces = EraseUnits(position, erase_length);
   action.written = write(text_, position);
   lines_.Inserted(text_, position, action.written);
@@ -127,6 +130,27 @@ void TextDocument::Erase(Position from, Position to, EditKind kind) {
   Replace(from, to - from, kind, [](PieceTable&, Position) { return Position{0}; });
 }
 
+void TextDocument::InsertPieces(Position position, std::vector<Piece> pieces) {
+  position = std::clamp<Position>(position, 0, Length());
+  Replace(position, 0, EditKind::kOther, [&pieces](PieceTable& table, Position at) {
+    Position length = 0;
+    for (const Piece& piece : pieces) length += static_cast<Position>(piece.length);
+    table.InsertPieces(at, pieces);
+    return length;
+  });
+  anchor_ = position;
+}
+
+void TextDocument::Move(Span from, Position position) {
+  if (position >= from.start && position <= from.end) return;
+  std::vector<Piece> moved = text_.Pieces(from.start, from.Length());
+  history_.Seal();
+  Erase(from.start, from.end, EditKind::kOther);
+  with_previous_ = keep_history_;
+  InsertPieces(position > from.end ? position - from.Length() : position, std::move(moved));
+  history_.Seal();
+}
+
 void TextDocument::SetText(std::u16string&& text) {
   const auto length = static_cast<Position>(text.size());
   if (!keep_history_) {
@@ -146,7 +170,7 @@ void TextDocument::SetText(std::u16string&& text) {
   const Position same_end = CommonEnd(text_, text, std::min(Length(), length) - same_start);
   const Position erased = Length() - same_start - same_end;
   const Position written = length - same_start - same_end;
-  UndoAction action{EditKind::kOther, same_start, erased, {}, written, {}, anchor_, caret_};
+  UndoAction action{EditKind::kOther, same_start, erased, {}, written, {}, anchor_, caret_, false};
   action.erased_pieces = text_.Erase(same_start, erased);
   const std::vector<Piece> erased_pieces = action.erased_pieces;
   text_.Adopt(std::move(text));
@@ -172,6 +196,11 @@ void TextDocument::KeepHistory(bool keep) {
 void TextDocument::Undo() {
   if (!CanUndo()) return;
   UndoAction& action = history_.Undone();
+  UndoOne(action);
+  if (action.with_previous) UndoOne(history_.Undone());
+}
+
+void TextDocument::UndoOne(UndoAction& action) {
   action.written_pieces = EraseUnits(action.position, action.written);
   text_.InsertPieces(action.position, action.erased_pieces);
   lines_.Inserted(text_, action.position, action.erased);
@@ -181,7 +210,11 @@ void TextDocument::Undo() {
 
 void TextDocument::Redo() {
   if (!CanRedo()) return;
-  UndoAction& action = history_.Redone();
+  RedoOne(history_.Redone());
+  if (history_.NextRedoneGoesWithLast()) RedoOne(history_.Redone());
+}
+
+void TextDocument::RedoOne(UndoAction& action) {
   const std::vector<Piece> erased_pieces = EraseUnits(action.position, action.erased);
   text_.InsertPieces(action.position, action.written_pieces);
   lines_.Inserted(text_, action.position, action.written);

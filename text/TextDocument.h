@@ -86,6 +86,12 @@ class TextDocument {
                         EditKind kind);
   // Erases [from, to); the caret ends at from.
   void Erase(Position from, Position to, EditKind kind);
+  // Writes pieces (of this text, or of any other) at position, selected.
+  void InsertPieces(Position position, std::vector<Piece> pieces);
+  // Moves the text of from to position (a position of the text as it is
+  // now), as one undo step, and selects it there. Nothing happens when
+  // position lies within from.
+  void Move(Span from, Position position);
   // Makes the text exactly text, taking its storage; an equal text changes
   // nothing. With history, undo gives back only what differed, and the
   // selection keeps its place in the text around the change; without, the
@@ -115,11 +121,15 @@ class TextDocument {
   void Replace(Position position, Position erase_length, EditKind kind, Write&& write);
   std::vector<Piece> EraseUnits(Position position, Position length);
   void Changed(const TextChange& change);
+  void UndoOne(UndoAction& action);
+  void RedoOne(UndoAction& action);
 
   PieceTable text_;
   LineIndex lines_;
   UndoHistory history_;
   bool keep_history_ = true;
+  // The next recorded action goes with the last one, for undo and redo.
+  bool with_previous_ = false;
   Position anchor_ = 0;
   Position caret_ = 0;
   std::optional<std::u16string> gathered_;

@@ -30,7 +30,7 @@ void Append(std::vector<Piece>& to, std::vector<Piece>&& from) {
 
 void UndoHistory::Record(UndoAction action) {
   actions_.erase(actions_.begin() + static_cast<std::ptrdiff_t>(done_), actions_.end());
-  if (!sealed_ && !actions_.empty() && GoesOn(actions_.back(), action)) {
+  if (!sealed_ && !actions_.empty() && !action.with_previous && GoesOn(actions_.back(), action)) {
     UndoAction& last = actions_.back();
     last.written += action.written;
     last.erased += action.erased;

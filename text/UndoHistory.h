@@ -27,6 +27,9 @@ struct UndoAction {
   // The selection before the action, given back by undo.
   Position anchor_before = 0;
   Position caret_before = 0;
+  // Undone and redone together with the action before it, as the writing
+  // of moved text goes with its erasing.
+  bool with_previous = false;
 };
 
 class UndoHistory {
@@ -39,6 +42,8 @@ class UndoHistory {
   // The next action to undo or redo, which the caller then carries out.
   UndoAction& Undone();
   UndoAction& Redone();
+  // Whether the next action to redo goes with the one just redone.
+  bool NextRedoneGoesWithLast() const { return CanRedo() && actions_[done_].with_previous; }
   // The next edit starts an action of its own.
   void Seal() { sealed_ = true; }
   void Clear();

@@ -303,13 +303,13 @@ void LineLayouts::Draw(QPainter& painter, std::size_t line, QPointF origin, qrea
         QRectF(at.x() + text_line.naturalTextWidth(), at.y(), line_height_ / 3, line_height_),
         decorations.highlight);
   }
-  const Position caret = document_.Caret();
+  const Position caret = decorations.caret;
   if (decorations.show_caret && caret >= slice.start && caret <= slice.end &&
       document_.Lines().LineOf(caret) == line) {
     int index = static_cast<int>(caret - slice.start);
-    if (!preedit_.isEmpty()) index += preedit_cursor_;
+    if (!preedit_.isEmpty() && caret == document_.Caret()) index += preedit_cursor_;
     const qreal caret_x = at.x() + text_line.cursorToX(index);
-    painter.fillRect(QRectF(std::round(caret_x), at.y(), 1, line_height_), decorations.caret);
+    painter.fillRect(QRectF(std::round(caret_x), at.y(), 1, line_height_), decorations.caret_brush);
   }
 }
 

@@ -68,7 +68,8 @@ class LineLayouts {
     QBrush highlight;
     QBrush highlighted_text;
     bool show_caret = false;
-    QBrush caret;
+    Position caret = 0;  // where: the document's caret, or where a drag would drop
+    QBrush caret_brush;
   };
   // Draws the part of line that a viewport around x shows, the line's
   // start at origin.

@@ -22,13 +22,16 @@ MouseSelection::MouseSelection(const text::TextDocument& document, const Boundar
   QObject::connect(&scroll_timer_, &QTimer::timeout, std::move(held));
 }
 
-text::Selection MouseSelection::Press(Position position, QPoint point, bool extend) {
+bool MouseSelection::IsThirdClick(QPoint point) const {
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   const QStyleHints* hints = QGuiApplication::styleHints();
-  const bool third_click =
-      last_double_click_ms_ >= 0 &&
-      now - last_double_click_ms_ < hints->mouseDoubleClickInterval() &&
-      (point - last_double_click_point_).manhattanLength() < hints->startDragDistance();
+  return last_double_click_ms_ >= 0 &&
+         now - last_double_click_ms_ < hints->mouseDoubleClickInterval() &&
+         (point - last_double_click_point_).manhattanLength() < hints->startDragDistance();
+}
+
+text::Selection MouseSelection::Press(Position position, QPoint point, bool extend) {
+  const bool third_click = IsThirdClick(point);
   selecting_ = true;
   held_point_ = point;
   if (third_click) {

@@ -26,6 +26,8 @@ class MouseSelection {
 
   // The button went down at position (point in the viewport); extend with Shift.
   Selection Press(Position position, QPoint point, bool extend);
+  // Whether a press at point now would be the third click of a triple click.
+  bool IsThirdClick(QPoint point) const;
   Selection DoubleClick(Position position, QPoint point);
   // The button, still down, is now over position.
   Selection DragTo(Position position) const;

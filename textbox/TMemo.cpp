@@ -1,21 +1,19 @@
 #include "textbox/TMemo.h"
 
 #include <QContextMenuEvent>
-#include <QGuiApplication>
+#include <QDrag>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QScrollBar>
-#include <QStyleHints>
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "platform/QtText.h"
 #include "textbox/Announcements.h"
 #include "textbox/EditMenu.h"
+#include "textbox/InputMethod.h"
+#include "textbox/KeyEdits.h"
 #include "textbox/TextTransfer.h"
 
 namespace corvuna {
@@ -24,39 +22,19 @@ namespace {
 using text::EditKind;
 using text::Position;
 
-// Pasted text longer than this becomes a buffer of its own.
-constexpr qsizetype kLargePaste = 4096;
-// How much of its line around the caret an input method is shown.
-constexpr Position kSurroundingWindow = 512;
-
-// The small scroll bars a text box has: the platform's own, two thirds as thick.
-class SmallScrollBars : public QProxyStyle {
- public:
-  int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                  const QWidget* widget) const override {
-    const int size = QProxyStyle::pixelMetric(metric, option, widget);
-    return metric == PM_ScrollBarExtent ? std::max(size * 2 / 3, 8) : size;
-  }
-};
-
-std::u16string_view Units(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
 }  // namespace
 
 TMemo::TMemo(QWidget* parent)
     : QAbstractScrollArea(parent),
-      mouse_(document_, boundaries_, [this] { SelectByMouse(mouse_.HeldPoint()); }) {
+      mouse_(document_, boundaries_, [this] { SelectByMouse(mouse_.HeldPoint()); }),
+      blink_([this] { viewport()->update(CaretRect()); }) {
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
+  setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setBackgroundRole(QPalette::Base);
-  auto* small = new SmallScrollBars;
-  small->setParent(this);
-  horizontalScrollBar()->setStyle(small);
-  verticalScrollBar()->setStyle(small);
+  view_.UseSmallScrollBars();
   document_.OnChange([this](const text::TextChange& change) { Changed(change); });
   layouts_.SetMarkBrush(palette().brush(QPalette::PlaceholderText));
   FontChanged();
@@ -167,7 +145,7 @@ void TMemo::SelectionChanged() {
 }
 
 void TMemo::Type(const QString& typed) {
-  document_.ReplaceSelection(Units(typed), EditKind::kTyping);
+  document_.ReplaceSelection(UnitsOf(typed), EditKind::kTyping);
 }
 
 void TMemo::Undo() {
@@ -203,15 +181,7 @@ void TMemo::Paste() {
   if (read_only_) return;
   const QString pasted = ClipboardText();
   if (pasted.isEmpty()) return;
-  document_.SealHistory();
-  if (pasted.size() > kLargePaste) {
-    // The text keeps the clipboard's string itself rather than a copy.
-    auto owner = std::make_shared<const QString>(pasted);
-    const std::u16string_view units = Units(*owner);
-    document_.ReplaceSelection(std::move(owner), units, EditKind::kOther);
-  } else {
-    document_.ReplaceSelection(Units(pasted), EditKind::kOther);
-  }
+  WriteInPlace(document_, pasted);
   EnsureVisible(document_.Caret());
 }
 
@@ -289,7 +259,6 @@ void TMemo::Execute(KeyCommand key) {
 }
 
 void TMemo::Edit(TextCommand command) {
-  const Position caret = document_.Caret();
   switch (command) {
     case TextCommand::kCut:
       return Cut();
@@ -299,24 +268,8 @@ void TMemo::Edit(TextCommand command) {
       return Undo();
     case TextCommand::kRedo:
       return Redo();
-    case TextCommand::kNewLine:
-      document_.SealHistory();
-      return document_.ReplaceSelection(std::u16string_view(u"\r\n"), EditKind::kOther);
     default:
-      break;
-  }
-  if (document_.HasSelection()) return DeleteSelection();
-  switch (command) {
-    case TextCommand::kDeleteBack:
-      return document_.Erase(boundaries_.PreviousCodePoint(caret), caret, EditKind::kDeletingBack);
-    case TextCommand::kDeleteForward:
-      return document_.Erase(caret, boundaries_.NextGrapheme(caret), EditKind::kDeletingForward);
-    case TextCommand::kDeleteWordBack:
-      return document_.Erase(boundaries_.PreviousWordStart(caret), caret, EditKind::kDeletingBack);
-    case TextCommand::kDeleteWordForward:
-      return document_.Erase(caret, boundaries_.NextWordStart(caret), EditKind::kDeletingForward);
-    default:
-      return;
+      return EditByKey(command, document_, boundaries_);
   }
 }
 
@@ -327,67 +280,37 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
     event->ignore();
     return;
   }
-  if (event->replacementLength() > 0) {
-    const Position from = document_.Caret() + event->replacementStart();
-    Select(from, from + event->replacementLength());
-  }
-  if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
-    Type(event->commitString());
-  }
-  int cursor = static_cast<int>(event->preeditString().size());
-  for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
-    if (attribute.type == QInputMethodEvent::Cursor) cursor = attribute.start;
-  }
-  layouts_.SetPreedit(event->preeditString(), cursor);
+  TakeInputMethodEvent(*event, document_, layouts_);
   EnsureVisible(document_.Caret());
-  viewport()->update();
+  SelectionChanged();
   event->accept();
 }
 
 QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const {
-  // What surrounds the caret is a window of its line, not the whole text.
-  const Position caret = document_.Caret();
-  const std::size_t line = document_.Lines().LineOf(caret);
-  const Position from = std::max(document_.Lines().LineStart(line), caret - kSurroundingWindow);
-  const Position to = std::min(document_.LineEnd(line), caret + kSurroundingWindow);
-  switch (query) {
-    case Qt::ImEnabled:
-      return !read_only_;
-    case Qt::ImCursorRectangle:
-      return CaretRect();
-    case Qt::ImFont:
-      return layouts_.Font();
-    case Qt::ImCursorPosition:
-      return static_cast<int>(caret - from);
-    case Qt::ImAnchorPosition:
-      return static_cast<int>(std::clamp(document_.Anchor(), from, to) - from);
-    case Qt::ImSurroundingText:
-      return TextRange(from, to);
-    case Qt::ImCurrentSelection:
-      return TextRange(std::max(document_.SelectionStart(), from),
-                       std::min(document_.SelectionEnd(), to));
-    case Qt::ImAbsolutePosition:
-      return static_cast<qlonglong>(caret);
-    case Qt::ImHints:
-      return static_cast<int>(Qt::ImhMultiLine | Qt::ImhNoAutoUppercase);
-    case Qt::ImReadOnly:
-      return read_only_;
-    default:
-      return QAbstractScrollArea::inputMethodQuery(query);
-  }
+  const QVariant answer =
+      InputMethodAnswer(query, document_, CaretRect(), layouts_.Font(), read_only_);
+  return answer.isValid() ? answer : QAbstractScrollArea::inputMethodQuery(query);
 }
 
 // ---- Mouse ----
 
 void TMemo::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
+  const Position position = PositionAt(point);
   if (event->button() == Qt::MiddleButton) {
-    PastePrimarySelectionAt(PositionAt(point));
+    PastePrimarySelectionAt(position);
     return;
   }
   if (event->button() != Qt::LeftButton) return;
   const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
-  const text::Selection pressed = mouse_.Press(PositionAt(point), point, extend);
+  // A press on the selection may be the start of dragging it.
+  const text::Span selection = document_.SelectedSpan();
+  if (!extend && selection.Contains(position) && position > selection.start &&
+      !mouse_.IsThirdClick(point)) {
+    drag_start_.Pressed(point);
+    return;
+  }
+  const text::Selection pressed = mouse_.Press(position, point, extend);
   Select(pressed.anchor, pressed.caret);
   EnsureVisible(pressed.caret);
   moves_.ForgetColumn();
@@ -409,15 +332,27 @@ void TMemo::SelectByMouse(QPoint point) {
 }
 
 void TMemo::mouseMoveEvent(QMouseEvent* event) {
-  if (!mouse_.Selecting() || !(event->buttons() & Qt::LeftButton)) return;
   const QPoint point = event->position().toPoint();
+  if (drag_start_.Pending()) {
+    if ((event->buttons() & Qt::LeftButton) && drag_start_.FarEnough(point)) StartDrag();
+    return;
+  }
+  if (!mouse_.Selecting() || !(event->buttons() & Qt::LeftButton)) return;
   SelectByMouse(point);
   // Past an edge, the selection goes on growing while the button is held.
   mouse_.HeldAt(point, viewport()->rect().contains(point));
 }
 
 void TMemo::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !mouse_.Selecting()) return;
+  if (event->button() != Qt::LeftButton) return;
+  if (drag_start_.Pending()) {
+    // A click on the selection, not a drag: the caret goes there.
+    const Position position = PositionAt(drag_start_.PressedAt());
+    drag_start_.Clear();
+    MoveCaret(position, false);
+    return;
+  }
+  if (!mouse_.Selecting()) return;
   mouse_.Release();
   PublishPrimarySelection();
 }
@@ -434,24 +369,66 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
   menu->popup(event->globalPos());
 }
 
+// ---- Drag and drop ----
+
+void TMemo::StartDrag() {
+  drag_start_.Clear();
+  const text::Span selection = document_.SelectedSpan();
+  auto* drag = new QDrag(this);
+  drag->setMimeData(new TextMimeData(document_.Pieces(selection.start, selection.Length()), this));
+  // Outside the box the text is copied; within it, dropEvent moves it.
+  drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+}
+
+void TMemo::ShowDropCaret(std::optional<Position> position) {
+  drop_caret_ = position;
+  if (position) EnsureVisible(*position);
+  viewport()->update();
+}
+
+void TMemo::dragEnterEvent(QDragEnterEvent* event) {
+  if (DropOf(*event->mimeData(), *this, read_only_, event->modifiers()).kind == DropKind::kNone) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+}
+
+void TMemo::dragMoveEvent(QDragMoveEvent* event) {
+  const Drop drop = DropOf(*event->mimeData(), *this, read_only_, event->modifiers());
+  if (drop.kind == DropKind::kNone) {
+    event->ignore();
+    return;
+  }
+  ShowDropCaret(drop.kind == DropKind::kFile
+                    ? std::nullopt
+                    : std::optional(PositionAt(event->position().toPoint())));
+  event->setDropAction(drop.kind == DropKind::kMoveHere ? Qt::MoveAction : Qt::CopyAction);
+  event->accept();
+}
+
+void TMemo::dragLeaveEvent(QDragLeaveEvent*) { ShowDropCaret(std::nullopt); }
+
+void TMemo::dropEvent(QDropEvent* event) {
+  ShowDropCaret(std::nullopt);
+  const Drop drop = DropOf(*event->mimeData(), *this, read_only_, event->modifiers());
+  if (drop.kind == DropKind::kNone) {
+    event->ignore();
+    return;
+  }
+  const QString refusal =
+      DropInto(document_, drop, *event->mimeData(), PositionAt(event->position().toPoint()));
+  if (!refusal.isEmpty()) emit Refused(refusal);
+  event->setDropAction(drop.kind == DropKind::kMoveHere ? Qt::MoveAction : Qt::CopyAction);
+  event->accept();
+  setFocus(Qt::MouseFocusReason);
+  SelectionChanged();
+  EnsureVisible(document_.Caret());
+}
+
 // ---- Focus, blinking and painting ----
 
-void TMemo::RestartBlink() {
-  caret_shown_ = true;
-  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-  if (hasFocus() && flash > 0) {
-    blink_.start(flash / 2, this);
-  } else {
-    blink_.stop();
-  }
-  viewport()->update(CaretRect());
-}
-
-void TMemo::timerEvent(QTimerEvent* event) {
-  if (event->timerId() != blink_.timerId()) return QAbstractScrollArea::timerEvent(event);
-  caret_shown_ = !caret_shown_;
-  viewport()->update(CaretRect());
-}
+void TMemo::RestartBlink() { blink_.Restart(hasFocus()); }
 
 void TMemo::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
@@ -461,7 +438,7 @@ void TMemo::focusInEvent(QFocusEvent* event) {
 
 void TMemo::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
-  blink_.stop();
+  blink_.Stop();
   viewport()->update();
 }
 
@@ -482,8 +459,11 @@ void TMemo::paintEvent(QPaintEvent* event) {
   const qreal around = static_cast<qreal>(view_.Offset()) + viewport()->width() / 2.0;
   const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
   const LineLayouts::Decorations decorations{
-      document_.SelectedSpan(), palette().brush(group, QPalette::Highlight),
-      palette().brush(group, QPalette::HighlightedText), caret_shown_ && hasFocus(),
+      document_.SelectedSpan(),
+      palette().brush(group, QPalette::Highlight),
+      palette().brush(group, QPalette::HighlightedText),
+      drop_caret_.has_value() || (blink_.Shown() && hasFocus()),
+      drop_caret_.value_or(document_.Caret()),
       palette().brush(group, QPalette::Text)};
   for (std::size_t line = view_.FirstLine(); line < lines; ++line) {
     const qreal top = view_.LineTop(line);

@@ -3,21 +3,24 @@
 // over it and owns the parts an editor splits: where steps through the text
 // stop (Boundaries), the lines as laid out and drawn (LineLayouts), the keys
 // (KeyMap) and where they move the caret (CaretMoves), what the mouse
-// selects (MouseSelection), and the text handed to other programs
-// (TextTransfer), and which part of the text is in view (Viewport). It tells screen readers of its
-// changes itself, as Qt's own boxes do; MemoAccessible answers their questions. No word wrap; Tab
+// selects (MouseSelection), text handed to other programs (TextTransfer)
+// and dragged in and out (DragAndDrop), and which part of the text is in
+// view (Viewport). It tells screen readers of its changes itself, as Qt's
+// own boxes do; MemoAccessible answers their questions. No word wrap; Tab
 // moves the focus.
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QBasicTimer>
 #include <QString>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "text/TextDocument.h"
 #include "textbox/Boundaries.h"
+#include "textbox/CaretBlink.h"
 #include "textbox/CaretMoves.h"
+#include "textbox/DragAndDrop.h"
 #include "textbox/KeyMap.h"
 #include "textbox/LineLayouts.h"
 #include "textbox/MouseSelection.h"
@@ -83,6 +86,11 @@ class TMemo : public QAbstractScrollArea {
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+ signals:
+  // What a person asked for could not be done, and why: for the message
+  // dialog, once the event that asked has been handled.
+  void Refused(const QString& reason);
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -95,10 +103,13 @@ class TMemo : public QAbstractScrollArea {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void timerEvent(QTimerEvent* event) override;
 
  private:
   void Changed(const text::TextChange& change);
@@ -110,6 +121,8 @@ class TMemo : public QAbstractScrollArea {
   void Type(const QString& text);
   void SelectionChanged();
   void SelectByMouse(QPoint point);
+  void StartDrag();
+  void ShowDropCaret(std::optional<Position> position);
   void PublishPrimarySelection() const;
   void PastePrimarySelectionAt(Position position);
   void RestartBlink();
@@ -120,9 +133,10 @@ class TMemo : public QAbstractScrollArea {
   CaretMoves moves_{document_, boundaries_, layouts_};
   Viewport view_{*this, document_, boundaries_, layouts_};
   MouseSelection mouse_;
+  DragStart drag_start_;
+  std::optional<Position> drop_caret_;  // where a drag over the box would drop
   bool read_only_ = false;
-  QBasicTimer blink_;
-  bool caret_shown_ = true;
+  CaretBlink blink_;
 };
 
 }  // namespace corvuna

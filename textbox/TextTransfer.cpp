@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <algorithm>
 
+#include "platform/QtText.h"
+
 namespace corvuna {
 namespace {
 
@@ -28,7 +30,8 @@ QString TextOf(std::span<const text::Piece> pieces, qsizetype limit) {
   return text;
 }
 
-TextMimeData::TextMimeData(std::vector<text::Piece> pieces) : pieces_(std::move(pieces)) {}
+TextMimeData::TextMimeData(std::vector<text::Piece> pieces, const QObject* origin)
+    : pieces_(std::move(pieces)), origin_(origin) {}
 
 QStringList TextMimeData::formats() const { return {PlainText()}; }
 
@@ -53,5 +56,18 @@ void SetPrimarySelection(std::vector<text::Piece> pieces) {
 QString ClipboardText() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
 
 QString PrimarySelectionText() { return QGuiApplication::clipboard()->text(QClipboard::Selection); }
+
+void WriteInPlace(text::TextDocument& document, const QString& text) {
+  // Beyond this, text is kept in its own string.
+  constexpr qsizetype kLargeText = 4096;
+  document.SealHistory();
+  if (text.size() > kLargeText) {
+    auto owner = std::make_shared<const QString>(text);
+    const std::u16string_view units = UnitsOf(*owner);
+    document.ReplaceSelection(std::move(owner), units, text::EditKind::kOther);
+  } else {
+    document.ReplaceSelection(UnitsOf(text), text::EditKind::kOther);
+  }
+}
 
 }  // namespace corvuna

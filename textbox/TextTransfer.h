@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "text/PieceTable.h"
+#include "text/TextDocument.h"
 
 namespace corvuna {
 
@@ -21,7 +21,9 @@ QString TextOf(std::span<const text::Piece> pieces,
 class TextMimeData : public QMimeData {
   Q_OBJECT
  public:
-  explicit TextMimeData(std::vector<text::Piece> pieces);
+  // origin: the box the text comes from, when it is dragged.
+  explicit TextMimeData(std::vector<text::Piece> pieces, const QObject* origin = nullptr);
+  const QObject* Origin() const { return origin_; }
 
   QStringList formats() const override;
   bool hasFormat(const QString& type) const override;
@@ -31,6 +33,7 @@ class TextMimeData : public QMimeData {
 
  private:
   std::vector<text::Piece> pieces_;
+  const QObject* origin_;
 };
 
 // Puts pieces on the clipboard.
@@ -39,5 +42,9 @@ void CopyToClipboard(std::vector<text::Piece> pieces);
 void SetPrimarySelection(std::vector<text::Piece> pieces);
 QString ClipboardText();
 QString PrimarySelectionText();
+
+// Writes text in place of document's selection as one edit; a large text
+// is kept in its own string rather than copied.
+void WriteInPlace(text::TextDocument& document, const QString& text);
 
 }  // namespace corvuna

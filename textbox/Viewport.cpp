@@ -1,6 +1,7 @@
 #include "textbox/Viewport.h"
 
 #include <QAbstractScrollArea>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,24 @@ namespace {
 // The largest scroll bar range used; wider text maps onto it.
 constexpr qint64 kMaxScrollRange = 1 << 30;
 
+// The small scroll bars a text box has: the platform's own, two thirds as thick.
+class SmallScrollBars : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    const int size = QProxyStyle::pixelMetric(metric, option, widget);
+    return metric == PM_ScrollBarExtent ? std::max(size * 2 / 3, 8) : size;
+  }
+};
+
 }  // namespace
+
+void Viewport::UseSmallScrollBars() {
+  auto* small = new SmallScrollBars;
+  small->setParent(&area_);
+  area_.horizontalScrollBar()->setStyle(small);
+  area_.verticalScrollBar()->setStyle(small);
+}
 
 int Viewport::Width() const { return area_.viewport()->width(); }
 

@@ -32,6 +32,8 @@ class Viewport {
   // Pixels from the left of the text to the viewport's left edge.
   qint64 Offset() const { return x_offset_; }
 
+  // Gives the area the small scroll bars a text box has.
+  void UseSmallScrollBars();
   // The scroll bars' ranges after the text or the viewport changed.
   void UpdateScrollBars();
   // A scroll bar moved: the view follows it.

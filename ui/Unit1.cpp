@@ -32,6 +32,11 @@ void TForm1::BindControls() {
   GroupBox1 = FindControl<QGroupBox>("GroupBox1");
   RadioButton1 = FindControl<QRadioButton>("RadioButton1");
   RadioButton2 = FindControl<QRadioButton>("RadioButton2");
+  // What the input box cannot do (a file that is not text) is said once
+  // the drop that asked for it is over.
+  connect(
+      Memo1, &TMemo::Refused, this, [](const QString& reason) { corvuna::ShowMessage(reason); },
+      Qt::QueuedConnection);
 }
 
 void TForm1::FailureShown(const std::exception_ptr& failure) {
