@@ -10,11 +10,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +159,24 @@ void RunMemo(std::size_t megabytes, bool lines) {
                 QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
                 paint(input);
               }));
+  // The same text as a UTF-8 file dropped on the box.
+  {
+    QTemporaryFile file;
+    file.open();
+    file.write(ToQString(text).toUtf8());
+    file.flush();
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(file.fileName())});
+    results.Add("drop file", Time([&] {
+                  const QPoint at(5, 5);
+                  QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton,
+                                        Qt::NoModifier);
+                  QApplication::sendEvent(input->viewport(), &enter);
+                  QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+                  QApplication::sendEvent(input->viewport(), &drop);
+                  paint(input);
+                }));
+  }
   results.Add("encode", Time([&] {
                 QTest::mouseClick(form.btnEncode, Qt::LeftButton);
                 paint(output);
@@ -289,6 +311,7 @@ int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t 
                                          "key at end",
                                          "select all+copy",
                                          "paste",
+                                         "drop file",
                                          "encode",
                                          "decode",
                                          "decode error at 99%",

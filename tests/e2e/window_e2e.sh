@@ -78,6 +78,33 @@ expect_eq "window class" "$(xprop -id "$window" WM_CLASS)" 'WM_CLASS(STRING) = "
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.2; }
+
+# The program's window other than the main one (its message dialog), when
+# one opens within five seconds.
+find_dialog() {
+  local found=""
+  for _ in $(seq 50); do
+    found=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n1 || true)
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
+
+# Drags with the left button from where the pointer is to x, y of window,
+# in steps, as a hand does.
+drag_to() {  # window, x, y
+  xdotool mousedown 1
+  sleep 0.1
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --window "$1" $(($2 * step / 8 + 1)) "$3"
+    sleep 0.05
+  done
+  xdotool mousemove --window "$1" "$2" "$3"
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.3
+}
 click_input() { click 100 100; }
 click_output() { click 100 160; }
 click_encode() { click 392 83; }
@@ -187,12 +214,7 @@ expect_eq "URL keeps a typed input" "$(box_text click_input)" "a b+c"
 # with Enter; the input then selects the bad escape, and typing mends it.
 replace_input "ab%zzcd"
 click_decode
-dialog=""
-for _ in $(seq 50); do
-  dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n1 || true)
-  [ -n "$dialog" ] && break
-  sleep 0.1
-done
+dialog=$(find_dialog)
 [ -n "$dialog" ] || fail "no dialog after decoding %zz"
 has_icon "$dialog" || fail "the dialog has no icon of the right sizes"
 echo "ok: dialog icon"
@@ -229,6 +251,41 @@ printf 'pasted' | xclip -selection primary
 xdotool mousemove --window "$window" 300 80 click 2
 sleep 0.3
 expect_eq "middle click pastes the primary selection" "$(box_text click_input)" "alpha beta!pasted"
+
+# Drag and drop: a word dragged to the line's end moves there; text dragged
+# from another program's window goes in where it is dropped; a dropped file
+# takes the input's place with its text, and one that is not UTF-8 changes
+# nothing and brings the dialog that says so.
+drag_source=${DRAG_SOURCE:-$(dirname "$program")/../tests/drag_source}
+replace_input "alpha beta"
+xdotool mousemove --window "$window" 22 80 click --repeat 2 --delay 80 1
+sleep 0.8  # past the double-click interval: the next press starts a drag
+xdotool mousemove --window "$window" 22 80
+drag_to "$window" 300 80
+expect_eq "a word dragged to the line's end" "$(box_text click_input)" " betaalpha"
+drag_from() {  # what --text or --file, and its value
+  "$drag_source" "$1" "$2" >"$work/drag.log" 2>&1 &
+  local source_pid=$!
+  local source
+  source=$(xdotool search --sync --onlyvisible --name '^drag source$' | head -n1)
+  xdotool windowmove --sync "$source" 600 400
+  xdotool mousemove --window "$source" 80 50
+  drag_to "$window" 300 80
+  kill "$source_pid" 2>/dev/null || true
+  wait "$source_pid" 2>/dev/null || true
+}
+drag_from --text "dropped"
+expect_eq "text dragged from another program" "$(box_text click_input)" " betaalphadropped"
+printf 'from a file\r\ncaf\xc3\xa9' >"$work/dropped.txt"
+drag_from --file "$work/dropped.txt"
+expect_eq "a dropped UTF-8 file" "$(box_text click_input)" "$(printf 'from a file\r\ncaf\xc3\xa9')"
+printf 'ab\xff\xfe' >"$work/dropped.bin"
+drag_from --file "$work/dropped.bin"
+dialog=$(find_dialog)
+[ -n "$dialog" ] || fail "no dialog after dropping a file that is not UTF-8"
+xdotool key --clearmodifiers Return
+sleep 0.3
+expect_eq "a dropped file that is not UTF-8 changes nothing" "$(box_text click_input)" "$(printf 'from a file\r\ncaf\xc3\xa9')"
 
 # 30 MB pasted through the real clipboard, line breaks and all, encoded as
 # a string, and the whole result read back through the clipboard.
@@ -320,12 +377,7 @@ xdotool mousemove --window "$window" 200 200 click 1
 xdotool key --clearmodifiers ctrl+a BackSpace
 xdotool type --delay 30 "%zz"
 xdotool mousemove --window "$window" 784 230 click 1
-dialog=""
-for _ in $(seq 50); do
-  dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n1 || true)
-  [ -n "$dialog" ] && break
-  sleep 0.1
-done
+dialog=$(find_dialog)
 [ -n "$dialog" ] || fail "no dialog at 2x"
 size_2x=$(xwininfo -id "$dialog" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w" "h}')
 read -r width_2x height_2x <<<"$size_2x"
