@@ -16,8 +16,8 @@ char32_t Pair(char16_t high, char16_t low) {
 }
 
 // ShapesWithNeighbours for every BMP character, one lookup each, made
-// when the program is compiled.
-constexpr std::array<std::uint64_t, 0x10000 / 64> kShapedBmp = [] {
+// when the program starts.
+const std::array<std::uint64_t, 0x10000 / 64> kShapedBmp = [] {
   std::array<std::uint64_t, 0x10000 / 64> bits{};
   for (char32_t c = 0; c < 0x10000; ++c) {
     if (ShapesWithNeighbours(c)) bits[c / 64] |= std::uint64_t{1} << (c % 64);
