@@ -108,7 +108,6 @@ QString DisplayText(std::u16string_view original) {
 
 LineLayouts::LineLayouts(const text::TextDocument& document, const Boundaries& boundaries)
     : document_(document),
-      boundaries_(boundaries),
       cuts_(document, boundaries),
       widths_(document, geometry_, advances_, cuts_,
               [this](Position from, Position to, text::Width origin) {
