@@ -4,19 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/Converter.h"
+#include "cli/Messages.h"
+#include "cli/Options.h"
+#include "cli/Output.h"
 #include "codec/UURIEncode.h"
 
 namespace corvuna::cli {
@@ -27,7 +26,7 @@ constexpr int kFailed = 1;
 constexpr int kMisused = 2;
 
 constexpr char kHelp[] =
-    "Usage: corvuna-cli encode [--type url|string] [-o FILE] [FILE...]\n"
+    "Usage: corvuna-cli encode [--type url|string|raw] [-o FILE] [FILE...]\n"
     "       corvuna-cli decode [-o FILE] [FILE...]\n"
     "Percent-encode or decode files, or standard input (no FILE, or -), to standard\n"
     "output or FILE, as the Corvuna window does.\n"
@@ -35,7 +34,8 @@ constexpr char kHelp[] =
     "  encode       every byte outside A-Z a-z 0-9 - . _ ~ becomes %XX\n"
     "  -t, --type url     (the default, as in the window) put http:// in front\n"
     "                     unless the input begins with it\n"
-    "  -t, --type string  write a space as +\n"
+    "  -t, --type string  as url without http://, and a space becomes + (%20 in url)\n"
+    "  -t, --type raw     escapes and nothing else: decode gives back the very bytes\n"
     "  decode       each %XX becomes its byte; + stays +; a % without two hex\n"
     "               digits is an error. The bytes are written as they are, even\n"
     "               where they are not UTF-8 (the window shows U+FFFD there).\n"
@@ -45,159 +45,21 @@ constexpr char kHelp[] =
     "Line breaks are bytes like any other; nothing is added at the end.\n"
     "Examples:\n"
     "  printf 'a b&c' | corvuna-cli encode --type string    # a+b%26c\n"
-    "  corvuna-cli decode query.txt -o query.decoded\n";
+    "  corvuna-cli encode -t raw photo.jpg | corvuna-cli decode | cmp - photo.jpg\n";
 
-void Say(std::string_view line) {
-  std::string text = "corvuna-cli: ";
-  text += line;
-  text += '\n';
-  static_cast<void>(!write(STDERR_FILENO, text.data(), text.size()));
-}
-
-int Misused(std::string_view problem) {
-  Say(std::string(problem) + "\nTry 'corvuna-cli --help'.");
-  return kMisused;
-}
-
-std::string ErrorText(int error) { return std::strerror(error); }
-
-struct Options {
-  std::optional<Operation> operation;
-  bool decoding = false;
-  std::optional<std::string> type;
-  std::optional<std::string> output;
-  std::vector<std::string> inputs;
-  bool help = false;
-  bool version = false;
-};
-
-// Parses the arguments; options may stand before or after the files, and
-// "--" ends them. Returns the exit status of a misuse, or nothing.
-std::optional<int> Parse(int argc, char** argv, Options& options) {
-  std::vector<std::string> words;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    const auto value = [&](std::string_view name, std::string_view inline_value,
-                           std::optional<std::string>& into) -> std::optional<int> {
-      if (into) return Misused(std::string(name) + " given twice");
-      if (!inline_value.empty()) {
-        into = std::string(inline_value);
-      } else if (i + 1 < argc) {
-        into = std::string(argv[++i]);
-      } else {
-        return Misused(std::string(name) + " needs a value");
-      }
-      return std::nullopt;
-    };
-    std::optional<int> misuse;
-    if (options_ended || argument == "-" || !argument.starts_with('-')) {
-      words.emplace_back(argument);
-    } else if (argument == "--") {
-      options_ended = true;
-    } else if (argument == "-h" || argument == "--help") {
-      options.help = true;
-    } else if (argument == "-V" || argument == "--version") {
-      options.version = true;
-    } else if (argument == "--type" || argument.starts_with("--type=")) {
-      misuse =
-          value("--type", argument.substr(std::min(argument.size(), std::size_t{7})), options.type);
-    } else if (argument.starts_with("-t")) {
-      misuse = value("--type", argument.substr(2), options.type);
-    } else if (argument == "--output" || argument.starts_with("--output=")) {
-      misuse = value("--output", argument.substr(std::min(argument.size(), std::size_t{9})),
-                     options.output);
-    } else if (argument.starts_with("-o")) {
-      misuse = value("--output", argument.substr(2), options.output);
-    } else {
-      misuse = Misused("unknown option " + std::string(argument));
-    }
-    if (misuse) return misuse;
-  }
-  if (options.help || options.version) return std::nullopt;
-  if (words.empty()) return Misused("say encode or decode");
-  const std::string command = words.front();
-  options.inputs.assign(words.begin() + 1, words.end());
-  if (options.inputs.empty()) options.inputs.push_back("-");
-  if (command == "decode") {
-    if (options.type) return Misused("--type is for encode");
-    options.operation = Operation::kDecode;
-  } else if (command == "encode") {
-    const std::string type = options.type.value_or("url");
-    if (type != "url" && type != "string") return Misused("--type is url or string, not " + type);
-    options.operation = type == "url" ? Operation::kEncodeUrl : Operation::kEncodeString;
-  } else {
-    return Misused("unknown command " + command + " (encode or decode)");
-  }
-  return std::nullopt;
-}
-
-// Where the converted bytes go: standard output, or a temporary file beside
-// the output FILE that takes its name only once everything has gone well.
-class Output {
- public:
-  // False, having said why, when the temporary file cannot be made.
-  bool Open(const std::optional<std::string>& path) {
-    if (!path) return true;
-    path_ = *path;
-    temporary_ = path_ + ".corvuna-XXXXXX";
-    const int fd = mkstemp(temporary_.data());
-    if (fd < 0) {
-      Say(path_ + ": " + ErrorText(errno));
-      temporary_.clear();
+// Writes text to standard output; false, having said why, when it cannot.
+bool Print(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) {
+      Say("write error: " + ErrorText(errno));
       return false;
     }
-    fd_ = fd;
-    // mkstemp makes the file private; give it the mode a new file gets.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
-    return true;
+    text.remove_prefix(static_cast<std::size_t>(written));
   }
-
-  bool Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t written = write(fd_, bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0) {
-        if (errno == EPIPE && temporary_.empty()) {
-          // The reader went away (| head): end as a pipe's writer does, quietly.
-          std::signal(SIGPIPE, SIG_DFL);
-          std::raise(SIGPIPE);
-        }
-        Say((temporary_.empty() ? std::string("write error") : path_) + ": " + ErrorText(errno));
-        return false;
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-  }
-
-  // Puts the output in place; false, having said why, when it cannot.
-  bool Commit() {
-    if (temporary_.empty()) return true;
-    const bool done = fsync(fd_) == 0 && close(fd_) == 0;
-    const int error = errno;
-    fd_ = -1;
-    if (!done || rename(temporary_.c_str(), path_.c_str()) != 0) {
-      Say(path_ + ": " + ErrorText(done ? errno : error));
-      return false;
-    }
-    temporary_.clear();
-    return true;
-  }
-
-  ~Output() {
-    if (temporary_.empty()) return;
-    if (fd_ >= 0) close(fd_);
-    unlink(temporary_.c_str());
-  }
-
- private:
-  int fd_ = STDOUT_FILENO;
-  std::string path_;
-  std::string temporary_;
-};
+  return true;
+}
 
 // Where the byte at offset from start stands in the regular file fd, as
 // "LINE:COLUMN" counted from 1 as editors count them (a line ends with LF);
@@ -227,24 +89,33 @@ std::optional<std::string> LineAndColumn(int fd, off_t start, std::uint64_t offs
   return std::to_string(line) + ":" + std::to_string(offset - line_start + 1);
 }
 
-// Converts one input to the output; false, having said why, on failure.
-bool ConvertInput(const std::string& name, Operation operation, Output& output,
-                  std::vector<char>& block) {
+// How converting an input went.
+enum class Outcome {
+  kConverted,
+  kUnreadable,  // said why; the other inputs go on
+  kStopped,     // a malformed escape or a write error, said: the run ends
+};
+
+Outcome ConvertInput(const std::string& name, Operation operation, Output& output,
+                     std::vector<char>& block) {
   const bool standard_input = name == "-";
-  const std::string shown = standard_input ? "(standard input)" : name;
+  const std::string shown = standard_input ? "(standard input)" : Quoted(name);
   const int fd = standard_input ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     Say(shown + ": " + ErrorText(errno));
-    return false;
+    return Outcome::kUnreadable;
   }
-  const auto close_input = [&] {
-    if (!standard_input) close(fd);
-  };
+  struct Closer {
+    int fd;
+    bool owned;
+    ~Closer() {
+      if (owned) close(fd);
+    }
+  } closer{fd, !standard_input};
   struct stat status {};
   if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
     Say(shown + ": " + ErrorText(EISDIR));
-    close_input();
-    return false;
+    return Outcome::kUnreadable;
   }
   const off_t start = lseek(fd, 0, SEEK_CUR);
   Converter converter(operation, block.size());
@@ -253,51 +124,49 @@ bool ConvertInput(const std::string& name, Operation operation, Output& output,
     const auto place = start < 0 ? std::nullopt : LineAndColumn(fd, start, at);
     Say(shown + (place ? ":" + *place : std::string()) + ": byte " + std::to_string(at) + ": " +
         std::string(kInvalidEscapeMessage));
-    close_input();
-    return false;
+    return Outcome::kStopped;
   };
   while (true) {
-    const ssize_t read_bytes = read(fd, block.data(), block.size());
-    if (read_bytes < 0 && errno == EINTR) continue;
-    if (read_bytes < 0) {
+    const ssize_t got = read(fd, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
       Say(shown + ": " + ErrorText(errno));
-      close_input();
-      return false;
+      return Outcome::kUnreadable;
     }
-    if (read_bytes == 0) break;
+    if (got == 0) break;
     const auto converted =
-        converter.Convert(std::string_view(block.data(), static_cast<std::size_t>(read_bytes)));
+        converter.Convert(std::string_view(block.data(), static_cast<std::size_t>(got)));
     if (!converted) return bad_escape();
-    if (!output.Write(*converted)) {
-      close_input();
-      return false;
-    }
+    if (!output.Write(*converted)) return Outcome::kStopped;
   }
-  close_input();
   const auto end = converter.Finish();
   if (!end) return bad_escape();
-  return output.Write(*end);
+  return output.Write(*end) ? Outcome::kConverted : Outcome::kStopped;
 }
 
 }  // namespace
 
 int Run(int argc, char** argv) {
-  Options options;
-  if (const auto misuse = Parse(argc, argv, options)) return *misuse;
-  if (options.help) {
-    std::fputs(kHelp, stdout);
-    return 0;
+  const auto parsed = ParseArguments(argc, argv);
+  if (const auto* problem = std::get_if<std::string>(&parsed)) {
+    Say(*problem + "\nTry 'corvuna-cli --help'.");
+    return kMisused;
   }
-  if (options.version) {
-    std::puts("corvuna-cli " CORVUNA_VERSION);
-    return 0;
-  }
+  const Options& options = std::get<Options>(parsed);
+  if (options.help) return Print(kHelp) ? 0 : kFailed;
+  if (options.version) return Print("corvuna-cli " CORVUNA_VERSION "\n") ? 0 : kFailed;
   Output output;
   if (!output.Open(options.output)) return kFailed;
   std::vector<char> block(kBlock);
+  // As cat does, an input that cannot be read is said and the others go
+  // on; then nothing replaces FILE.
+  bool all_read = true;
   for (const std::string& input : options.inputs) {
-    if (!ConvertInput(input, *options.operation, output, block)) return kFailed;
+    const Outcome outcome = ConvertInput(input, options.operation, output, block);
+    if (outcome == Outcome::kStopped) return kFailed;
+    all_read = all_read && outcome == Outcome::kConverted;
   }
+  if (!all_read) return kFailed;
   return output.Commit() ? 0 : kFailed;
 }
 

@@ -19,6 +19,9 @@ std::optional<std::string_view> Converter::Convert(std::string_view block) {
     }
     case Operation::kEncodeString:
       return std::string_view(buffer_.get(), EncodeBytesInto(block, SpaceAs::kPlus, buffer_.get()));
+    case Operation::kEncodeRaw:
+      return std::string_view(buffer_.get(),
+                              EncodeBytesInto(block, SpaceAs::kEscape, buffer_.get()));
     case Operation::kEncodeUrl:
       if (started_) {
         return std::string_view(buffer_.get(),

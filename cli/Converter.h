@@ -16,6 +16,7 @@ namespace corvuna::cli {
 enum class Operation {
   kEncodeUrl,     // "URL": "http://" in front unless the input begins with it, then escapes
   kEncodeString,  // "String": escapes, a space as "+"
+  kEncodeRaw,     // escapes alone, so that decoding gives the bytes back
   kDecode,        // escapes back to their bytes
 };
 

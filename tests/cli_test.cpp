@@ -8,6 +8,7 @@
 #include "CodecCases.h"
 #include "FakeControls.h"
 #include "cli/Converter.h"
+#include "codec/UURIEncode.h"
 #include "codec/Utf8.h"
 #include "failure/Exception.h"
 #include "ui/commands/FormCommands.h"
@@ -70,6 +71,19 @@ TEST_P(CommandLineEncode, GivesTheWindowsEncoding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineEncode, testing::ValuesIn(kEncodeCases));
+
+// The raw type is the codec's plain encoding of the bytes, nothing before
+// it, a space as %20: decoding it gives back the bytes, whatever they are.
+TEST(CommandLineRaw, IsThePlainEncodingAndDecodesBackToTheBytes) {
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+  for (const std::string& bytes : {std::string("http://a b+"), every_byte, std::string()}) {
+    const Converted encoded = Convert(Operation::kEncodeRaw, bytes, {3, 1, 7});
+    ASSERT_TRUE(encoded.ok);
+    EXPECT_EQ(Utf8ToUtf16(encoded.bytes), URIEncodeUTF8(bytes));
+    EXPECT_EQ(Convert(Operation::kDecode, encoded.bytes, {2, 5}).bytes, bytes);
+  }
+}
 
 class CommandLineDecode : public testing::TestWithParam<DecodeCase> {};
 

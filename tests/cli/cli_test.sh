@@ -51,7 +51,8 @@ run --help
 [ "$status" -eq 0 ] && grep -q "default" "$work/out" && echo "ok: --help" || fail "--help"
 
 # Used wrongly: exit status 2, one line of what is wrong and a pointer to --help.
-for args in "" "frobnicate" "encode --type path" "decode --type url" "encode --bogus" "encode -o"; do
+for args in "" "frobnicate" "encode --type path" "decode --type url" "encode --bogus" "encode -o" \
+  "encode --output=" "encode --type=" "encode -t" "encode --output= $work/in"; do
   # shellcheck disable=SC2086
   run $args
   [ "$status" -eq 2 ] || fail "'$args': status $status, expected 2"
@@ -81,13 +82,155 @@ run decode -o "$work/target" "$work/-x"
 expect "a run that goes well replaces FILE" 0 "" -
 [ "$(cat "$work/target")" = "A" ] || fail "FILE holds '$(cat "$work/target")'"
 run decode -o "$work/no/such/dir/out" "$work/-x"
-expect "an output that cannot be made" 1 - "no/such/dir/out: No such file or directory"
+expect "an output that cannot be made names its directory" 1 - "no/such/dir: No such file or directory"
 
-# Inputs that cannot be read.
+# Empty values are no values: -o '' names no file.
+printf 'data' >"$work/keep"
+"$cli" encode -o '' "$work/keep" >"$work/out" 2>"$work/err"
+[ $? -eq 2 ] && grep -q -- "--output needs a value" "$work/err" || fail "an empty -o: $(cat "$work/err")"
+[ "$(cat "$work/keep")" = data ] || fail "an empty -o touched a file"
+echo "ok: an empty -o is a misuse"
+
+# Inputs that cannot be read: each is said, the others are still converted,
+# and the status is 1 at the end, as cat does; -o then replaces nothing.
 run encode "$work/missing"
 expect "a missing file" 1 - "missing: No such file or directory$"
 run encode "$work"
 expect "a directory" 1 - ": Is a directory$"
+printf 'a' >"$work/one"
+printf 'b' >"$work/two"
+run encode -t raw "$work/one" "$work/missing" "$work/two"
+expect "a missing file among others" 1 "ab" "missing: No such file or directory$"
+run encode -t raw -o "$work/keep" "$work/one" "$work/missing" "$work/two"
+expect "with -o, nothing replaced unless every input was read" 1 "" "missing"
+[ "$(cat "$work/keep")" = data ] || fail "-o replaced FILE though an input was missing"
+[ -z "$(find "$work" -name 'keep.corvuna-*')" ] || fail "a temporary file was left behind"
+
+# File names in messages quoted as coreutils quote them.
+for name in "a b" "it's" "it's \"q\"" "a:b" '$x' "$(printf 'new\nline')" "$(printf 'tab\there')" plain; do
+  "$cli" encode "$work/$name" 2>"$work/err" >/dev/null
+  expected=$(cat "$work/$name" 2>&1 | sed "s|^cat: ||")
+  [ "$(sed 's|^corvuna-cli: ||' "$work/err")" = "$expected" ] ||
+    fail "quoting: '$(cat "$work/err")', cat says '$expected'"
+done
+echo "ok: file names quoted as cat quotes them"
+
+# Write errors anywhere: --help and --version too; with SIGPIPE ignored, a
+# closed pipe is a write error, as cat reports it.
+for option in --help --version; do
+  "$cli" "$option" >/dev/full 2>"$work/err"
+  status=$?
+  : >"$work/out"
+  expect "$option to a full disk" 1 - "write error: No space left on device"
+done
+head -c 3000000 /dev/zero >"$work/zeros3"
+(trap '' PIPE; "$cli" encode "$work/zeros3" 2>"$work/err"; echo $? >"$work/status") | head -c 1 >/dev/null
+status=$(cat "$work/status")
+: >"$work/out"
+expect "SIGPIPE ignored: a write error" 1 - "write error: Broken pipe"
+
+# -t raw: every byte outside the unreserved set escaped and nothing else,
+# so that decoding gives back any file byte for byte.
+printf 'http://a b+\n' >"$work/raw-in"
+run encode -t raw "$work/raw-in"
+expect "-t raw adds and changes nothing else" 0 "http%3A%2F%2Fa%20b%2B%0A" -
+for size in 0 1 2 3 131071 131072 131073 1000003; do
+  head -c "$size" /dev/urandom >"$work/random"
+  "$cli" encode -t raw "$work/random" | "$cli" decode | cmp -s - "$work/random" ||
+    fail "raw round trip of $size random bytes"
+done
+echo "ok: -t raw round-trips random files of many sizes"
+
+# -o as sort -o and sed -i users expect.
+printf 'a%%20b' >"$work/private"
+chmod 600 "$work/private"
+run decode "$work/private" -o "$work/private"
+expect "-o onto one of the inputs" 0 "" -
+[ "$(cat "$work/private")" = "a b" ] && [ "$(stat -c %a "$work/private")" = 600 ] ||
+  fail "-o lost the mode: $(stat -c %a "$work/private")"
+echo "ok: -o keeps the mode"
+printf 'x' >"$work/linked"
+ln "$work/linked" "$work/other-name"
+run encode -t raw "$work/one" -o "$work/linked"
+expect "-o onto a file with another hard link" 0 "" -
+[ "$(cat "$work/other-name")" = a ] && [ "$(stat -c %h "$work/linked")" = 2 ] ||
+  fail "-o broke the hard link: $(stat -c %h "$work/linked") links, '$(cat "$work/other-name")'"
+echo "ok: -o keeps hard links"
+printf 'old' >"$work/pointed-to"
+ln -s pointed-to "$work/link"
+run encode -t raw "$work/one" -o "$work/link"
+expect "-o onto a symbolic link" 0 "" -
+[ -L "$work/link" ] && [ "$(cat "$work/pointed-to")" = a ] ||
+  fail "-o replaced the link instead of its target"
+echo "ok: -o follows a symbolic link"
+mkfifo "$work/fifo"
+cat "$work/fifo" >"$work/from-fifo" &
+reader=$!
+run encode -t raw "$work/one" -o "$work/fifo"
+wait "$reader"
+expect "-o onto a FIFO" 0 "" -
+[ -p "$work/fifo" ] && [ "$(cat "$work/from-fifo")" = a ] || fail "-o replaced the FIFO"
+echo "ok: -o writes into a FIFO"
+"$cli" encode -t raw "$work/one" -o /dev/stdout >"$work/via-stdout" 2>"$work/err"
+[ $? -eq 0 ] && [ "$(cat "$work/via-stdout")" = a ] && [ ! -s "$work/err" ] ||
+  fail "-o /dev/stdout: $(cat "$work/err")"
+echo "ok: -o /dev/stdout writes to standard output"
+if [ "$(id -u)" -eq 0 ]; then
+  # A device node of our own, in our own directory, never the machine's.
+  mknod "$work/null" c 1 3
+  run encode "$work/one" -o "$work/null"
+  expect "-o onto a character device" 0 "" -
+  [ -c "$work/null" ] || fail "-o replaced the device node with a $(stat -c %F "$work/null")"
+  echo "ok: -o writes into a character device"
+  printf 'x' >"$work/owned"
+  chown 65534:65534 "$work/owned"
+  run encode -t raw "$work/one" -o "$work/owned"
+  [ "$(stat -c %u:%g "$work/owned")" = 65534:65534 ] || fail "-o lost the owner and group"
+  echo "ok: -o keeps the owner and group"
+  # Another user, in a directory only readable to them.
+  chmod 755 "$work"
+  mkdir "$work/read-only"
+  printf 'x' >"$work/read-only/file"
+  chown -R 65534:65534 "$work/read-only" "$work/one"
+  chmod 555 "$work/read-only"
+  as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+  as_nobody "$cli" encode -t raw "$work/one" -o "$work/read-only/file" 2>"$work/err"
+  [ $? -eq 0 ] && [ "$(cat "$work/read-only/file")" = a ] ||
+    fail "-o onto a writable file in a read-only directory: $(cat "$work/err")"
+  echo "ok: -o writes a writable file in a read-only directory in place"
+  as_nobody "$cli" encode -t raw "$work/one" -o "$work/read-only/new" 2>"$work/err"
+  grep -q "read-only: Permission denied" "$work/err" || fail "a new file in a read-only directory: $(cat "$work/err")"
+  echo "ok: no new file in a read-only directory, and the directory named"
+  chmod 755 "$work/read-only"
+fi
+long=$(printf 'n%.0s' $(seq 250))
+printf 'x' >"$work/$long"
+run encode -t raw "$work/one" -o "$work/$long"
+expect "-o onto a name too long for a temporary file beside it" 0 "" -
+[ "$(cat "$work/$long")" = a ] || fail "-o onto a long name"
+echo "ok: -o onto a long name"
+
+# No temporary file survives a signal, and FILE stays as it was.
+for signal in INT TERM HUP PIPE; do
+  printf 'keep' >"$work/signalled"
+  mkfifo "$work/slow"
+  (
+    # (A shell starts what it runs in the background with SIGINT ignored.)
+    env --default-signal=INT "$cli" encode -o "$work/signalled" "$work/slow" &
+    pid=$!
+    exec 7>"$work/slow"
+    printf 'some input' >&7
+    for _ in $(seq 50); do [ -n "$(find "$work" -name 'signalled.corvuna-*')" ] && break; sleep 0.05; done
+    kill -"$signal" "$pid"
+    sleep 0.2
+    exec 7>&-
+    wait "$pid"
+  ) 2>/dev/null
+  rm -f "$work/slow"
+  [ -z "$(find "$work" -name 'signalled.corvuna-*')" ] || fail "SIG$signal left the temporary file"
+  [ "$(cat "$work/signalled")" = keep ] || fail "SIG$signal touched FILE"
+done
+echo "ok: no temporary file survives SIGINT, SIGTERM, SIGHUP or SIGPIPE"
 
 # A full disk, and a reader that goes away.
 run encode "$work/in" -t string >/dev/null
