@@ -4,9 +4,10 @@
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6opengl6-dev libgl-dev)
 # What CPack needs to make the .deb and work out its Depends (dpkg-shlibdeps, file).
 PACKAGE_PACKAGES=(dpkg-dev file)
-# The end-to-end test asks the accessibility bus (at-spi2-core, pyatspi) on a
-# session bus of its own (dbus-daemon); groff-base formats the manual page; GNU time
-# reads corvuna-cli's peak memory.
+# The end-to-end tests ask the accessibility bus (at-spi2-core, pyatspi) on a
+# session bus of their own (dbus-daemon), and run the window under Weston on
+# Wayland too (qt6-wayland, wl-clipboard); groff-base formats the manual page;
+# GNU time reads corvuna-cli's peak memory.
 TEST_PACKAGES=(clang libclang-rt-dev libgtest-dev clang-format xvfb xauth openbox wmctrl xdotool xclip x11-utils
   python3 python3-pefile g++-mingw-w64-x86-64-posix desktop-file-utils appstream
-  at-spi2-core python3-pyatspi dbus-daemon groff-base time)
+  at-spi2-core python3-pyatspi dbus-daemon groff-base time weston qt6-wayland wl-clipboard)

@@ -54,7 +54,7 @@ echo "ok: the package holds the installed files"
 [ "$(dpkg-deb -f "$deb" Package)" = corvuna ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 1.0.7.20 ] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6uitools6 qt6-qpa-plugins libc6 libstdc++6; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6uitools6 qt6-qpa-plugins qt6-wayland libc6 libstdc++6; do
   grep -q "$library" <<<"$depends" || fail "package does not depend on $library: $depends"
 done
 echo "ok: package $(basename "$deb") depends on $depends"

@@ -56,9 +56,10 @@ install_line=${commands[-1]}
 echo "+ $install_line"
 run_line "$install_line"
 
-missing=$( { ldd /usr/bin/corvuna; ldd /usr/lib/*/qt6/plugins/platforms/libqxcb.so; } | grep 'not found' || true)
+missing=$( { ldd /usr/bin/corvuna; ldd /usr/lib/*/qt6/plugins/platforms/libqxcb.so
+             ldd /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so; } | grep 'not found' || true)
 [ -z "$missing" ] || fail "libraries missing: $missing"
-echo "ok: every library of the program and of Qt's X11 platform is there"
+echo "ok: every library of the program and of Qt's X11 and Wayland platforms is there"
 fonts=$(find /usr/share/fonts -type f \( -name '*.ttf' -o -name '*.otf' -o -name '*.pfb' \) | wc -l)
 [ "$fonts" -gt 0 ] || fail "no font to draw text with"
 echo "ok: $fonts font files"

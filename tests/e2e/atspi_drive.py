@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""Drives a running application through the accessibility bus, as assistive
+technology does, for the end-to-end tests where no other input reaches it.
+    atspi_drive.py APPLICATION showing           waits until its frame shows
+    atspi_drive.py APPLICATION set TEXT_NAME VALUE
+    atspi_drive.py APPLICATION press BUTTON_NAME
+    atspi_drive.py APPLICATION text TEXT_NAME    prints the box's text"""
+import sys
+import time
+
+import pyatspi
+
+
+def find(node, role, name):
+    if node.getRoleName() == role and node.name == name:
+        return node
+    for child in node:
+        if child is not None:
+            found = find(child, role, name)
+            if found is not None:
+                return found
+    return None
+
+
+def application(name, seconds=15):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        for candidate in pyatspi.Registry.getDesktop(0):
+            if candidate is not None and candidate.name == name:
+                return candidate
+        time.sleep(0.2)
+    sys.exit(f"no application named {name!r} on the accessibility bus")
+
+
+def wait_showing(app, seconds=15):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        for frame in app:
+            if frame is not None and frame.getState().contains(pyatspi.STATE_SHOWING):
+                print(frame.name)
+                return
+        time.sleep(0.2)
+    sys.exit("no frame of the application shows")
+
+
+def control(app, role, name):
+    found = find(app, role, name)
+    if found is None:
+        sys.exit(f"no {role} named {name!r}")
+    return found
+
+
+app = application(sys.argv[1])
+verb = sys.argv[2]
+if verb == "showing":
+    wait_showing(app)
+elif verb == "set":
+    control(app, "text", sys.argv[3]).queryEditableText().setTextContents(sys.argv[4])
+elif verb == "press":
+    control(app, "push button", sys.argv[3]).queryAction().doAction(0)
+elif verb == "text":
+    sys.stdout.write(control(app, "text", sys.argv[3]).queryText().getText(0, -1))
+else:
+    sys.exit(f"unknown verb {verb!r}")
