@@ -30,5 +30,10 @@ check() {  # what, then the environment changes for the program
 
 check "no display named"
 check "a display that is not there" DISPLAY=:213
-check "a Wayland display that is not there" WAYLAND_DISPLAY=corvuna-test-none XDG_SESSION_TYPE=wayland
+# A Wayland session has its runtime directory; without one libwayland adds a
+# line of its own saying so.
+runtime=$(mktemp -d)
+trap 'rm -f "$err"; rm -rf "$runtime"' EXIT
+check "a Wayland display that is not there" WAYLAND_DISPLAY=corvuna-test-none XDG_SESSION_TYPE=wayland \
+  XDG_RUNTIME_DIR="$runtime"
 exit $failed
