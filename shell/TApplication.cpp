@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "failure/Exception.h"
+#include "platform/FontWarmUp.h"
 #include "shell/Accessibility.h"
 #include "shell/DisplayCheck.h"
 #include "shell/MessageDialog.h"
@@ -62,6 +63,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+  const FontWarmUp fonts;
   {
     const DisplayCheck display_check;
     qt_ = std::make_unique<QApplication>(qt_argc, qt_argv);

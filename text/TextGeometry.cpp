@@ -47,9 +47,14 @@ void AdvanceTable::Reset(Measure measure, Width tab_distance) {
   std::fill(bmp_.begin(), bmp_.end(), -1);
   astral_.clear();
   ++generation_;
-  for (char16_t unit = 0; unit < 128; ++unit) ascii_[unit] = Learn(unit) & kAdvanceBits;
-  ascii_[u'\t'] = ascii_[u'\r'] = ascii_[u'\n'] = -1;
+  ascii_.fill(-1);
   bmp_[u'\t'] = 0;
+}
+
+std::int32_t AdvanceTable::LearnAscii(char16_t unit) {
+  if (unit == u'\t' || unit == u'\r' || unit == u'\n') return -1;
+  ascii_[unit] = Learn(unit) & kAdvanceBits;
+  return ascii_[unit];
 }
 
 std::int32_t AdvanceTable::Learn(char16_t unit) {
@@ -101,7 +106,8 @@ struct TextGeometry::LineScan {
       if (i >= end) break;
       const char16_t unit = units[i];
       if (unit < 0x80) {
-        const std::int32_t advance = ascii[unit];
+        std::int32_t advance = ascii[unit];
+        if (advance < 0) advance = advances.LearnAscii(unit);
         ++i;
         if (advance >= 0) {
           added += advance;

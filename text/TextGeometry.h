@@ -47,8 +47,12 @@ class AdvanceTable {
     return entry >= 0 ? entry : Learn(unit);
   }
   std::int32_t OfCodePoint(char32_t code_point);
-  // The ASCII advances, always known; tab, CR and LF as -1.
+  // The ASCII advances learnt so far, -1 where not yet; tab, CR and LF stay
+  // -1. Learning them when first met keeps a font change from asking the
+  // font for all 128 (a box at start-up meets a few).
   const std::array<std::int32_t, 128>& Ascii() const { return ascii_; }
+  // A character's advance learnt into Ascii(); -1 for tab, CR and LF.
+  std::int32_t LearnAscii(char16_t unit);
 
  private:
   std::int32_t Learn(char16_t unit);
