@@ -99,6 +99,12 @@ double Time(Action&& action) {
   return MillisecondsSince(start);
 }
 
+std::u16string Joined(const std::vector<std::u16string_view>& runs) {
+  std::u16string text;
+  for (const std::u16string_view run : runs) text += run;
+  return text;
+}
+
 // Accepts the next modal dialog as soon as it is open.
 void CloseTheDialogWhenItOpens() {
   auto* poll = new QTimer;
@@ -181,7 +187,7 @@ void RunMemo(std::size_t megabytes, bool lines) {
                 QTest::mouseClick(form.btnEncode, Qt::LeftButton);
                 paint(output);
               }));
-  input->SetText(std::u16string(output->Contents()));
+  input->SetText(Joined(output->Runs()));
   paint(input);
   results.Add("decode", Time([&] {
                 QTest::mouseClick(form.btnDecode, Qt::LeftButton);
@@ -189,7 +195,7 @@ void RunMemo(std::size_t megabytes, bool lines) {
               }));
   // A malformed escape 99% of the way in: the error shown, its dialog
   // closed at once, the escape selected in the input and painted there.
-  std::u16string broken(input->Contents());
+  std::u16string broken = Joined(input->Runs());
   broken.insert(broken.size() / 100 * 99, u"%zz");
   input->SetText(std::move(broken));
   paint(input);

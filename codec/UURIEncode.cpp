@@ -1,8 +1,10 @@
 #include "codec/UURIEncode.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "codec/Length.h"
+#include "codec/TextParts.h"
 #include "codec/kernels/Kernels.h"
 #include "failure/Exception.h"
 
@@ -39,6 +41,27 @@ std::u16string Encode(std::u16string_view text, SpaceAs space) {
     return length;
   });
   return encoded;
+}
+
+std::u16string Encode(TextRuns runs, SpaceAs space) {
+  const TextParts text(runs, EncodingCutsCleanly);
+  std::size_t length = 0;
+  for (const TextPart& part : text.Parts()) {
+    length = CheckedLength(length, EncodedLength(part.units, space), 1, kMaxUnits);
+  }
+  std::u16string encoded;
+  encoded.resize_and_overwrite(length, [&](char16_t* out, std::size_t) {
+    for (const TextPart& part : text.Parts()) {
+      out = kernels::Active().encode_text(part.units.data(), part.units.size(), space, out);
+    }
+    return length;
+  });
+  return encoded;
+}
+
+// Escapes shrink a text to a third; gives back what went unused.
+void Trim(std::u16string& decoded) {
+  if (decoded.size() < decoded.capacity() / 4 * 3) decoded.shrink_to_fit();
 }
 
 std::u16string EncodeBytes(std::string_view bytes, SpaceAs space) {
@@ -93,8 +116,33 @@ std::u16string URIDecode(std::u16string_view text) {
     return result.status == kernels::DecodeStatus::kDecoded ? result.written : 0;
   });
   if (result.status != kernels::DecodeStatus::kDecoded) ThrowInvalidEscape(result.read);
-  // Escapes shrink the text to a third; give back what went unused.
-  if (decoded.size() < decoded.capacity() / 4 * 3) decoded.shrink_to_fit();
+  Trim(decoded);
+  return decoded;
+}
+
+std::u16string URIEncode(TextRuns text) { return Encode(text, SpaceAs::kEscape); }
+
+std::u16string FormEncode(TextRuns text) { return Encode(text, SpaceAs::kPlus); }
+
+std::u16string URIDecode(TextRuns runs) {
+  const TextParts text(runs, DecodingCutsCleanly);
+  std::optional<std::size_t> bad_escape;
+  std::u16string decoded;
+  decoded.resize_and_overwrite(text.Size(), [&](char16_t* out, std::size_t) {
+    std::size_t written = 0;
+    for (const TextPart& part : text.Parts()) {
+      const kernels::DecodeResult result =
+          kernels::Active().decode_text(part.units.data(), part.units.size(), out + written);
+      if (result.status != kernels::DecodeStatus::kDecoded) {
+        bad_escape = part.at + result.read;
+        return std::size_t{0};
+      }
+      written += result.written;
+    }
+    return written;
+  });
+  if (bad_escape) ThrowInvalidEscape(*bad_escape);
+  Trim(decoded);
   return decoded;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,15 @@ std::u16string URIDecode(std::u16string_view text);
 // The same into out, which has room for text.size() units (a decoding is
 // never longer); returns the decoded length.
 std::size_t URIDecodeInto(std::u16string_view text, char16_t* out);
+
+// A text held in several runs, as a text box keeps it: the runs, in order,
+// are the text. These read it as one text without joining it, and give what
+// the functions above give for the joined text; a decoding error's position
+// counts from the start of the first run.
+using TextRuns = std::span<const std::u16string_view>;
+std::u16string URIEncode(TextRuns text);
+std::u16string FormEncode(TextRuns text);
+std::u16string URIDecode(TextRuns text);
 
 // How many units of text, from the "%" at percent, the decoder read as a
 // malformed escape: the "%" and the characters that hold the next two bytes

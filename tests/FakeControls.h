@@ -23,7 +23,21 @@ class FakeControls : public FormControls {
   // Runs before the output is written; a test makes it throw to fail the write.
   std::function<void()> before_output_write;
 
-  std::u16string_view InputText() override { return input; }
+  // Where the input is cut into runs, as a text box holds pasted and typed
+  // text; cuts past its end are ignored.
+  std::vector<std::size_t> input_cuts;
+
+  std::vector<std::u16string_view> InputRuns() override {
+    std::vector<std::u16string_view> runs;
+    std::size_t from = 0;
+    for (const std::size_t cut : input_cuts) {
+      if (cut < from || cut > input.size()) continue;
+      runs.push_back(std::u16string_view(input).substr(from, cut - from));
+      from = cut;
+    }
+    runs.push_back(std::u16string_view(input).substr(from));
+    return runs;
+  }
   void ReplaceInputText(std::u16string text) override { input = std::move(text); }
   void ClearInput() override { input.clear(); }
   void AddInputLine(std::u16string_view line) override {

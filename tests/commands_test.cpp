@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "FakeControls.h"
 #include "codec/UURIEncode.h"
@@ -63,16 +64,28 @@ const EncodeCase kEncodeCases[] = {
 
 class EncodeCommandTest : public CommandsTest, public testing::WithParamInterface<EncodeCase> {};
 
+// The input whole, and cut into runs at every place, as a text box may hold it.
+std::vector<std::vector<std::size_t>> RunCuts(std::size_t length) {
+  std::vector<std::vector<std::size_t>> cuts = {{}};
+  for (std::size_t i = 0; i <= length; ++i) {
+    for (std::size_t j = i; j <= length; ++j) cuts.push_back({i, j});
+  }
+  return cuts;
+}
+
 TEST_P(EncodeCommandTest, EncodesWhatTheInputHoldsAfterThePrefixRule) {
   const EncodeCase& c = GetParam();
-  Select(c.type);
-  controls.input = c.input;
-  commands.btnEncodeClick();
-  EXPECT_EQ(controls.input, c.input_after) << c.why;
-  EXPECT_EQ(controls.output,
-            c.type == Type::kUrl ? URIEncode(c.input_after) : FormEncode(c.input_after))
-      << c.why;
-  EXPECT_TRUE(controls.messages.empty());
+  for (const std::vector<std::size_t>& cuts : RunCuts(c.input.size())) {
+    Select(c.type);
+    controls.input = c.input;
+    controls.input_cuts = cuts;
+    commands.btnEncodeClick();
+    EXPECT_EQ(controls.input, c.input_after) << c.why;
+    EXPECT_EQ(controls.output,
+              c.type == Type::kUrl ? URIEncode(c.input_after) : FormEncode(c.input_after))
+        << c.why;
+    EXPECT_TRUE(controls.messages.empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeCommandTest, testing::ValuesIn(kEncodeCases));
@@ -160,15 +173,19 @@ class DecodeErrorShownTest : public CommandsTest,
 
 TEST_P(DecodeErrorShownTest, SelectsTheMalformedEscape) {
   const BadEscapeCase& c = GetParam();
-  controls.input = c.input;
-  try {
-    commands.btnDecodeClick();
-    FAIL() << "no decode error";
-  } catch (const EConvertError& error) {
-    commands.DecodeErrorShown(error);
+  for (const std::vector<std::size_t>& cuts : RunCuts(c.input.size())) {
+    controls.input = c.input;
+    controls.input_cuts = cuts;
+    controls.input_selection = {};
+    try {
+      commands.btnDecodeClick();
+      ADD_FAILURE() << "no decode error";
+    } catch (const EConvertError& error) {
+      commands.DecodeErrorShown(error);
+    }
+    EXPECT_EQ(controls.input_selection, std::pair(c.from, c.to));
+    EXPECT_EQ(controls.input, c.input);
   }
-  EXPECT_EQ(controls.input_selection, std::pair(c.from, c.to));
-  EXPECT_EQ(controls.input, c.input);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeErrorShownTest, testing::ValuesIn(kBadEscapeCases));

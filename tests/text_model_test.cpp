@@ -188,7 +188,8 @@ TEST(TextDocument, TakesASetTextsStorageWithoutACopy) {
   std::u16string text(100000, u'x');
   const char16_t* storage = text.data();
   document.SetText(std::move(text));
-  EXPECT_EQ(document.Contiguous().data(), storage);
+  ASSERT_EQ(document.Runs().size(), 1U);
+  EXPECT_EQ(document.Runs()[0].data(), storage);
 }
 
 TEST(TextDocument, SettingAnEqualTextChangesNothing) {
@@ -340,12 +341,13 @@ TEST(TextDocument, InsertsPiecesSelectedAndUndoesThem) {
   EXPECT_EQ(document.ReadAll(), u"abc");
 }
 
-TEST(TextDocument, GathersPiecesForAContiguousView) {
+TEST(TextDocument, GivesItsTextInTheRunsItLiesIn) {
   TextDocument document;
   document.SetText(u"abcdef");
   document.Select(3, 3);
   document.ReplaceSelection(std::u16string_view(u"XYZ"), EditKind::kTyping);
-  EXPECT_EQ(document.Contiguous(), u"abcXYZdef");
+  const std::vector<std::u16string_view> runs = document.Runs();
+  EXPECT_EQ(runs, (std::vector<std::u16string_view>{u"abc", u"XYZ", u"def"}));
   EXPECT_EQ(document.LineEnd(0), 9);
 }
 

@@ -171,10 +171,4 @@ std::vector<Piece> PieceTable::Pieces(Position position, Position length) const 
   return pieces;
 }
 
-std::optional<std::u16string_view> PieceTable::Contiguous() const {
-  if (pieces_.empty()) return std::u16string_view();
-  if (pieces_.size() == 1) return pieces_[0].View();
-  return std::nullopt;
-}
-
 }  // namespace corvuna::text

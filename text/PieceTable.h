@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,8 +63,6 @@ class PieceTable {
   void ForEachPiece(Position position, Position length,
                     const std::function<bool(const Piece& piece, std::size_t from,
                                              std::size_t count, Position at)>& visit) const;
-  // The whole text, when it lies in one piece.
-  std::optional<std::u16string_view> Contiguous() const;
 
  private:
   // The piece holding position (the one it starts, at a boundary).

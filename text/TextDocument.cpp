@@ -58,10 +58,13 @@ Position CommonEnd(const PieceTable& text, std::u16string_view other, Position l
 
 }  // namespace
 
-std::u16string_view TextDocument::Contiguous() {
-  if (const auto whole = text_.Contiguous()) return *whole;
-  if (!gathered_) gathered_ = ReadAll();
-  return *gathered_;
+std::vector<std::u16string_view> TextDocument::Runs() const {
+  std::vector<std::u16string_view> runs;
+  text_.ForEachRun(0, Length(), [&](std::u16string_view run, Position) {
+    runs.push_back(run);
+    return true;
+  });
+  return runs;
 }
 
 Position TextDocument::LineEnd(std::size_t line) const {
@@ -154,7 +157,7 @@ void TextDocument::Move(Span from, Position position) {
 void TextDocument::SetText(std::u16string&& text) {
   const auto length = static_cast<Position>(text.size());
   if (!keep_history_) {
-    if (length == Length() && Contiguous() == text) return;
+    if (length == Length() && CommonStart(text_, text) == length) return;
     const Position erased = Length();
     const std::vector<Piece> erased_pieces = text_.Erase(0, erased);
     text_.Adopt(std::move(text));
@@ -223,7 +226,6 @@ void TextDocument::RedoOne(UndoAction& action) {
 }
 
 void TextDocument::Changed(const TextChange& change) {
-  gathered_.reset();
   if (listener_) listener_(change);
 }
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,9 +58,9 @@ class TextDocument {
   std::vector<Piece> Pieces(Position position, Position length) const {
     return text_.Pieces(position, length);
   }
-  // The whole text in one run; valid until the next change. Gathers the
-  // text into one string only when it lies in several pieces.
-  std::u16string_view Contiguous();
+  // The whole text as it lies in its pieces, one run after another; valid
+  // until the next change. Nothing is copied.
+  std::vector<std::u16string_view> Runs() const;
   // Where line ends, before its line break.
   Position LineEnd(std::size_t line) const;
 
@@ -132,7 +131,6 @@ class TextDocument {
   bool with_previous_ = false;
   Position anchor_ = 0;
   Position caret_ = 0;
-  std::optional<std::u16string> gathered_;
   std::function<void(const TextChange&)> listener_;
 };
 

@@ -46,8 +46,6 @@ TMemo::~TMemo() = default;
 
 QString TMemo::Text() const { return TextRange(0, Length()); }
 
-std::u16string_view TMemo::Contents() { return document_.Contiguous(); }
-
 QString TMemo::TextRange(Position from, Position to) const {
   from = std::clamp<Position>(from, 0, Length());
   to = std::clamp<Position>(to, from, Length());

@@ -40,8 +40,8 @@ class TMemo : public QAbstractScrollArea {
 
   // The whole text, copied.
   QString Text() const;
-  // The whole text in one run, valid until the text changes.
-  std::u16string_view Contents();
+  // The whole text in the runs it lies in, valid until the text changes.
+  std::vector<std::u16string_view> Runs() const { return document_.Runs(); }
   // Holds exactly text afterwards, taking its storage when it can; an equal
   // text changes nothing. The selection follows the text around the change.
   void SetText(std::u16string text);

@@ -77,7 +77,7 @@ void TForm1::RadioButton1Change(QObject*) {
   Guard([this] { commands_.RadioButton1Change(); });
 }
 
-std::u16string_view TForm1::InputText() { return Memo1->Contents(); }
+std::vector<std::u16string_view> TForm1::InputRuns() { return Memo1->Runs(); }
 
 void TForm1::ReplaceInputText(std::u16string text) { Memo1->SetText(std::move(text)); }
 

@@ -54,7 +54,7 @@ class TForm1 : public TForm, public FormControls {
   void FailureShown(const std::exception_ptr& failure) override;
 
  private:
-  std::u16string_view InputText() override;
+  std::vector<std::u16string_view> InputRuns() override;
   void ReplaceInputText(std::u16string text) override;
   void ClearInput() override;
   void AddInputLine(std::u16string_view line) override;

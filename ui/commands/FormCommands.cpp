@@ -9,10 +9,41 @@
 #include "failure/Exception.h"
 
 namespace corvuna {
+namespace {
+
+using Runs = std::vector<std::u16string_view>;
+
+std::size_t LengthOf(const Runs& runs) {
+  std::size_t length = 0;
+  for (const std::u16string_view run : runs) length += run.size();
+  return length;
+}
+
+// Units [from, from + count) of a text in runs, fewer at its end.
+std::u16string Read(const Runs& runs, std::size_t from, std::size_t count) {
+  std::u16string units;
+  for (std::u16string_view run : runs) {
+    if (units.size() == count) break;
+    if (from >= run.size()) {
+      from -= run.size();
+      continue;
+    }
+    run.remove_prefix(from);
+    from = 0;
+    units += run.substr(0, count - units.size());
+  }
+  return units;
+}
+
+bool Equals(const Runs& runs, std::u16string_view text) {
+  return LengthOf(runs) == text.size() && Read(runs, 0, text.size()) == text;
+}
+
+}  // namespace
 
 void FormCommands::btnEncodeClick() {
-  const std::u16string_view input = controls_.InputText();
-  if (input.empty()) return;
+  const Runs input = controls_.InputRuns();
+  if (LengthOf(input) == 0) return;
   if (controls_.IsStringSelected()) {
     controls_.ReplaceOutputText(FormEncode(input));
   } else if (controls_.IsUrlSelected()) {
@@ -20,18 +51,18 @@ void FormCommands::btnEncodeClick() {
   }
 }
 
-void FormCommands::EncodeAsUrl(std::u16string_view input) {
+void FormCommands::EncodeAsUrl(const Runs& input) {
   // Exact comparison of the first seven code units: "HTTP://" or a leading
   // blank gets a prefix of its own.
-  if (input.substr(0, kUrlPrefix.size()) != kUrlPrefix) {
+  if (Read(input, 0, kUrlPrefix.size()) != kUrlPrefix) {
     std::u16string prefixed;
-    prefixed.reserve(kUrlPrefix.size() + input.size());
+    prefixed.reserve(kUrlPrefix.size() + LengthOf(input));
     prefixed += kUrlPrefix;
-    prefixed += input;
+    for (const std::u16string_view run : input) prefixed += run;
     controls_.ReplaceInputText(std::move(prefixed));
   }
   try {
-    controls_.ReplaceOutputText(URIEncode(controls_.InputText()));
+    controls_.ReplaceOutputText(URIEncode(controls_.InputRuns()));
   } catch (const std::exception& failure) {
     std::u16string message(kUrlFailurePrefix);
     message += Utf8ToUtf16(ExceptionMessage(failure));
@@ -40,26 +71,28 @@ void FormCommands::EncodeAsUrl(std::u16string_view input) {
 }
 
 void FormCommands::btnDecodeClick() {
-  const std::u16string_view input = controls_.InputText();
-  if (input.empty()) return;
+  const Runs input = controls_.InputRuns();
+  if (LengthOf(input) == 0) return;
   controls_.ReplaceOutputText(URIDecode(input));
 }
 
 void FormCommands::DecodeErrorShown(const EConvertError& error) {
   const std::optional<std::size_t> percent = error.Position();
-  const std::u16string_view input = controls_.InputText();
-  if (!percent || *percent >= input.size() || input[*percent] != u'%') return;
-  controls_.SelectInput(*percent, *percent + MalformedEscapeLength(input, *percent));
+  if (!percent) return;
+  // The escape and what follows it, as far as a malformed escape can reach.
+  const std::u16string escape = Read(controls_.InputRuns(), *percent, 8);
+  if (escape.empty() || escape[0] != u'%') return;
+  controls_.SelectInput(*percent, *percent + MalformedEscapeLength(escape, 0));
 }
 
 void FormCommands::RadioButton1Change() {
-  if (controls_.IsStringSelected() && controls_.InputText() == kUrlPrefix) {
+  if (controls_.IsStringSelected() && Equals(controls_.InputRuns(), kUrlPrefix)) {
     controls_.ClearInput();
   }
 }
 
 void FormCommands::RadioButton2Change() {
-  if (controls_.IsUrlSelected() && controls_.InputText().empty()) {
+  if (controls_.IsUrlSelected() && LengthOf(controls_.InputRuns()) == 0) {
     controls_.AddInputLine(kUrlPrefix);
   }
 }

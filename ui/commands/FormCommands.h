@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "codec/UrlType.h"
 #include "failure/Exception.h"
@@ -30,7 +31,7 @@ class FormCommands {
   void DecodeErrorShown(const EConvertError& error);
 
  private:
-  void EncodeAsUrl(std::u16string_view input);
+  void EncodeAsUrl(const std::vector<std::u16string_view>& input);
 
   FormControls& controls_;
 };

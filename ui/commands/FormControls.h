@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvuna {
 
@@ -12,9 +13,11 @@ class FormControls {
  public:
   virtual ~FormControls() = default;
 
-  // The whole input, exactly as the box holds it; valid until the input
-  // changes. A view, so that a large input is not copied to be read.
-  virtual std::u16string_view InputText() = 0;
+  // The whole input, exactly as the box holds it, in the runs the box keeps
+  // it in: one after another they are the text. Valid until the input
+  // changes. Views, so that a large input is neither copied nor joined to
+  // be read.
+  virtual std::vector<std::u16string_view> InputRuns() = 0;
   // The box takes the text's storage where it can.
   virtual void ReplaceInputText(std::u16string text) = 0;
   virtual void ClearInput() = 0;

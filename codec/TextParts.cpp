@@ -1,0 +1,85 @@
+#include "codec/TextParts.h"
+
+#include "codec/kernels/Tables.h"
+#include "codec/kernels/Utf8Codec.h"
+
+namespace corvuna {
+namespace {
+
+// The units a cut test reads on either side of the cut.
+constexpr std::size_t kMargin = 2;
+
+using kernels::IsHighSurrogate;
+using kernels::IsLowSurrogate;
+
+int HexValue(char16_t unit) { return unit < 0x80 ? kernels::kHexValue[unit] : -1; }
+
+// Where the run may be cut, the last such place, or 0 when nowhere.
+std::size_t LastCut(std::u16string_view run, CutTest cuts_cleanly) {
+  if (run.size() <= 2 * kMargin) return 0;
+  for (std::size_t at = run.size() - kMargin - 1; at >= kMargin; --at) {
+    if (cuts_cleanly(run, at)) return at;
+  }
+  return 0;
+}
+
+// The first such place, or 0 when nowhere.
+std::size_t FirstCut(std::u16string_view run, CutTest cuts_cleanly) {
+  if (run.size() <= 2 * kMargin) return 0;
+  for (std::size_t at = kMargin; at + kMargin < run.size(); ++at) {
+    if (cuts_cleanly(run, at)) return at;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool EncodingCutsCleanly(std::u16string_view text, std::size_t at) {
+  return !(IsHighSurrogate(text[at - 1]) && IsLowSurrogate(text[at]));
+}
+
+bool DecodingCutsCleanly(std::u16string_view text, std::size_t at) {
+  if (text[at - 1] == u'%' || text[at - 2] == u'%' || IsLowSurrogate(text[at])) return false;
+  if (text[at] != u'%') return true;
+  const int high = HexValue(text[at + 1]);
+  const int low = HexValue(text[at + 2]);
+  if ((high | low) < 0) return false;
+  const int byte = high * 16 + low;
+  return byte < 0x80 || byte >= 0xC0;
+}
+
+TextParts::TextParts(std::span<const std::u16string_view> runs, CutTest cuts_cleanly) {
+  // The units since the last cut, when they span runs.
+  std::u16string pending;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    std::u16string_view run = runs[i];
+    if (run.empty()) continue;
+    if (!pending.empty()) {
+      const std::size_t cut = FirstCut(run, cuts_cleanly);
+      if (cut == 0) {
+        pending += run;
+        continue;
+      }
+      pending += run.substr(0, cut);
+      AddJoined(std::move(pending));
+      pending.clear();
+      run.remove_prefix(cut);
+    }
+    // The run starts where the text may be cut.
+    const bool last = i + 1 == runs.size();
+    const std::size_t cut = last ? run.size() : LastCut(run, cuts_cleanly);
+    Add(run.substr(0, cut));
+    pending = run.substr(cut);
+  }
+  if (!pending.empty()) AddJoined(std::move(pending));
+}
+
+void TextParts::Add(std::u16string_view units) {
+  if (units.empty()) return;
+  parts_.push_back({units, size_});
+  size_ += units.size();
+}
+
+void TextParts::AddJoined(std::u16string&& units) { Add(joined_.emplace_back(std::move(units))); }
+
+}  // namespace corvuna

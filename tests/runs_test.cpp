@@ -1,0 +1,129 @@
+// A text in several runs, as a text box holds it, gives what the same text
+// joined gives: the codec cuts it only where that changes nothing.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CodecCases.h"
+#include "codec/TextParts.h"
+#include "codec/UURIEncode.h"
+#include "failure/Exception.h"
+
+namespace corvuna {
+namespace {
+
+// The decoding, or the position of the error.
+struct Decoded {
+  std::u16string text;
+  std::optional<std::size_t> error;
+  friend bool operator==(const Decoded&, const Decoded&) = default;
+};
+
+template <typename Text>
+Decoded DecodeOf(const Text& text) {
+  try {
+    return {URIDecode(text), std::nullopt};
+  } catch (const EConvertError& error) {
+    return {u"", error.Position()};
+  }
+}
+
+void PrintTo(const Decoded& decoded, std::ostream* os) {
+  *os << (decoded.error ? "error at " + std::to_string(*decoded.error)
+                        : std::to_string(decoded.text.size()) + " units");
+}
+
+std::vector<std::u16string_view> CutAt(std::u16string_view text,
+                                       const std::vector<std::size_t>& cuts) {
+  std::vector<std::u16string_view> runs;
+  std::size_t from = 0;
+  for (const std::size_t cut : cuts) {
+    runs.push_back(text.substr(from, cut - from));
+    from = cut;
+  }
+  runs.push_back(text.substr(from));
+  return runs;
+}
+
+void ExpectTheSameAsJoined(std::u16string_view text, const std::vector<std::size_t>& cuts) {
+  const std::vector<std::u16string_view> runs = CutAt(text, cuts);
+  std::string where = "cut at";
+  for (const std::size_t cut : cuts) where += " " + std::to_string(cut);
+  EXPECT_EQ(URIEncode(runs), URIEncode(text)) << where;
+  EXPECT_EQ(FormEncode(runs), FormEncode(text)) << where;
+  EXPECT_EQ(DecodeOf(runs), DecodeOf(text)) << where;
+}
+
+std::vector<std::u16string> TableTexts() {
+  std::vector<std::u16string> texts;
+  for (const EncodeCase& c : kEncodeCases) texts.push_back(c.text + c.uri);
+  for (const DecodeCase& c : kDecodeCases) texts.push_back(c.encoded + u"ab" + c.encoded);
+  for (const std::u16string& malformed : kMalformedEscapes) texts.push_back(u"%C3" + malformed);
+  return texts;
+}
+
+TEST(TextRuns, EveryCutOfTheTableTextsInThreeRuns) {
+  for (const std::u16string& text : TableTexts()) {
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      for (std::size_t j = i; j <= text.size(); ++j) ExpectTheSameAsJoined(text, {i, j});
+    }
+  }
+}
+
+// Texts made of what the cuts must not break: escapes of every kind of
+// byte, cut escapes, literal surrogates and pairs, in runs of any length.
+TEST(TextRuns, RandomTextsInManyRuns) {
+  const std::u16string high(1, char16_t{0xD83D});
+  const std::u16string low(1, char16_t{0xDE00});
+  const std::u16string_view kHigh = high;
+  const std::u16string_view kLow = low;
+  const std::u16string_view pieces[] = {
+      u"%",         u"%4",     u"%41", u"%C3",  u"%A9",         u"%E2%82", u"%AC",
+      u"%F0%9F",    u"%98%80", u"%80", u"%FF",  u"%zz",         u"a",      u"+",
+      u" ",         u"\u00E9", kHigh,  kLow,    u"\U0001F600",  u"%ED%A0", u"4",
+      u"%e2%82%ac", u"xyz%20", u"%%",  u"\r\n", u"%C3%A9%C3%A9"};
+  std::mt19937 random(21);
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string text;
+    const std::size_t count = random() % 40;
+    for (std::size_t i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    std::vector<std::size_t> cuts;
+    const std::size_t run_count = random() % 8;
+    for (std::size_t i = 0; i < run_count; ++i) cuts.push_back(random() % (text.size() + 1));
+    std::sort(cuts.begin(), cuts.end());
+    ExpectTheSameAsJoined(text, cuts);
+  }
+}
+
+// A long text in runs is read where it lies: only a few units around each
+// cut between runs are copied.
+TEST(TextRuns, CopiesOnlyAroundTheCuts) {
+  std::u16string text;
+  for (int i = 0; i < 2000; ++i) text += u"caf\u00E9 %E6%97%A5%F0%9F%98%80 \U0001F600 ";
+  for (const CutTest test : {EncodingCutsCleanly, DecodingCutsCleanly}) {
+    for (std::size_t first = 1000; first < 1040; ++first) {
+      const std::vector<std::u16string_view> runs = CutAt(text, {first, first + 5000});
+      const TextParts parts(runs, test);
+      std::size_t in_runs = 0;
+      for (const TextPart& part : parts.Parts()) {
+        const bool in_a_run = std::any_of(runs.begin(), runs.end(), [&](std::u16string_view run) {
+          return part.units.data() >= run.data() && part.units.data() < run.data() + run.size();
+        });
+        if (in_a_run) {
+          in_runs += part.units.size();
+        } else {
+          EXPECT_LE(part.units.size(), 32U) << "a copied part at " << part.at;
+        }
+      }
+      EXPECT_EQ(parts.Size(), text.size());
+      EXPECT_GE(in_runs, text.size() - 64);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvuna
