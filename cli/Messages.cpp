@@ -67,14 +67,19 @@ std::string Quoted(std::string_view name) {
       name.begin(), name.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); });
   if (!controls && name.find('\'') != std::string_view::npos &&
       name.find_first_of("\"$`\\!") == std::string_view::npos) {
-    return "\"" + std::string(name) + "\"";
+    std::string quoted = "\"";
+    quoted += name;
+    quoted += '"';
+    return quoted;
   }
   std::string quoted = "'";
   for (const char c : name) {
     if (c == '\'') {
       quoted += "'\\''";
     } else if (IsControl(static_cast<unsigned char>(c))) {
-      quoted += "'$'" + Escaped(static_cast<unsigned char>(c)) + "''";
+      quoted += "'$'";
+      quoted += Escaped(static_cast<unsigned char>(c));
+      quoted += "''";
     } else {
       quoted += c;
     }
