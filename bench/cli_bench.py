@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """corvuna-cli beside the tools a person would reach for, on the same files:
 Python's urllib.parse, jq's @uri, Perl's URI::Escape, Node's encodeURIComponent
-and gridsite-clients' urlencode, with cat as the bound. Checks first that each
-peer's output is ours wherever their rules agree, then prints MB/s and ratios.
+and querystring, and gridsite-clients' urlencode, with cat as the bound. Checks
+first that each peer's output is ours wherever their rules agree, then prints
+MB/s and each ratio against its target.
 
     cli_bench.py BUILD_DIR DATA_DIR [--sizes 64M,1G]
 
@@ -19,7 +20,8 @@ sizes = sys.argv[sys.argv.index("--sizes") + 1].split(",") if "--sizes" in sys.a
 cli = os.path.join(build, "cli", "corvuna-cli")
 make_corpus = os.path.join(build, "bench", "make_corpus")
 BYTES = {"64M": 64 << 20, "1G": 1 << 30}
-CORPORA = ["prose", "multilingual", "random", "clean"]
+CORPORA = ["prose", "query", "multilingual", "random", "clean"]
+TARGET = 10  # times the fastest peer
 PREFIX = b"http%3A%2F%2F"  # what our URL type puts in front of these corpora
 
 PY_ENCODE = ("import sys, urllib.parse as u; "
@@ -29,6 +31,21 @@ NODE_ENCODE = ("process.stdin.setEncoding('utf8');"
                "process.stdin.on('data', c => process.stdout.write(encodeURIComponent(c)));")
 NODE_DECODE = ("let s = '';process.stdin.setEncoding('latin1');process.stdin.on('data', c => s += c);"
                "process.stdin.on('end', () => process.stdout.write(decodeURIComponent(s)));")
+# querystring's byte decoder, streamed: each chunk is decoded up to an escape
+# it may cut, which waits for the next.
+NODE_QS_DECODE = r'''
+const qs = require('querystring');
+let rest = Buffer.alloc(0);
+const decode = bytes => process.stdout.write(qs.unescapeBuffer(bytes.toString('latin1')));
+process.stdin.on('data', chunk => {
+  const bytes = rest.length ? Buffer.concat([rest, chunk]) : chunk;
+  const percent = bytes.lastIndexOf(37);
+  const cut = percent >= 0 && percent > bytes.length - 3 ? percent : bytes.length;
+  rest = bytes.subarray(cut);
+  decode(bytes.subarray(0, cut));
+});
+process.stdin.on('end', () => decode(rest));
+'''
 # gridsite's urlencode takes its text as arguments, at most 128 KiB each;
 # this feeds it the input in pieces, cut where no escape is cut.
 URLENCODE = r'''
@@ -48,6 +65,7 @@ ENCODERS = {
     "corvuna-cli": [cli, "encode", "--type", "string"],
     "python": ["/usr/bin/python3", "-c", PY_ENCODE],
     "jq": ["jq", "-rR", "@uri"],
+    "jq -s": ["jq", "-rRs", "@uri"],
     "perl": ["perl", "-MURI::Escape", "-0777", "-ne", "print uri_escape($_)"],
     "node": ["node", "-e", NODE_ENCODE],
     "urlencode": ["/usr/bin/python3", "-c", URLENCODE],
@@ -58,6 +76,7 @@ DECODERS = {
     "python": ["/usr/bin/python3", "-c", PY_DECODE],
     "perl": ["perl", "-MURI::Escape", "-0777", "-ne", "print uri_unescape($_)"],
     "node": ["node", "-e", NODE_DECODE],
+    "node qs": ["node", "-e", NODE_QS_DECODE],
     "urlencode": ["/usr/bin/python3", "-c", URLENCODE, "-d"],
     "cat": ["cat"],
 }
@@ -105,17 +124,19 @@ def expected(peer, op, corpus, ours):
         url = ours.replace(b"+", b"%20")  # ours was --type string; the URL rules write %20
         if peer == "python":
             return ours
-        if peer in ("jq", "node") and corpus == "random":
+        if peer in ("jq", "jq -s", "node") and corpus == "random":
             return None  # they read text: ill-formed UTF-8 becomes U+FFFD
         # Both leave ! * ' ( ) alone, as RFC 2396 did.
         older = re.sub(rb"%2[1A789]", lambda m: bytes.fromhex(m.group()[1:].decode()), url)
         if peer == "jq":  # line by line, each line ended by a line break
             lines = older.split(b"%0A")
             return b"\n".join(lines) + (b"\n" if lines[-1] else b"")
+        if peer == "jq -s":  # the whole file as one string, and a line break after it
+            return older + b"\n"
         if peer == "node":
             return older
         if peer == "urlencode":  # escapes ~; breaks bytes above 7F
-            return url.replace(b"~", b"%7E") if corpus in ("prose", "clean") else None
+            return url.replace(b"~", b"%7E") if corpus in ("prose", "query", "clean") else None
         return url
     if peer == "node" and corpus == "random":
         return None  # decodes to a JavaScript string: ill-formed UTF-8 is an error
@@ -143,6 +164,13 @@ def check(op, corpus):
     return notes
 
 
+def speed(command, source, runs):
+    """MB/s of the better of runs (None when it failed), and its peak KiB."""
+    results = [run(command, source) for _ in range(runs)]
+    seconds, kib = min(results, key=lambda r: r[0] if r[0] is not None else float("inf"))
+    return (os.path.getsize(source) / 1e6 / seconds if seconds else None), kib
+
+
 def main():
     os.makedirs(data, exist_ok=True)
     print("Checking the peers' output against ours, on 64 MiB of each corpus:")
@@ -150,38 +178,40 @@ def main():
         for corpus in CORPORA:
             print(f"  {op} {corpus}: " + ", ".join(check(op, corpus)))
     print()
-    print("| size | op | corpus | ours MB/s | cat MB/s | fastest peer MB/s | ours/peer | ours/cat | our peak RSS |")
-    print("|---|---|---|---:|---:|---|---:|---:|---:|")
-    fastest = {}
+    print(f"| size | op | corpus | ours MB/s | cat MB/s | fastest peer MB/s | ours/peer | {TARGET}x target "
+          "| ours/cat | our peak RSS |")
+    print("|---|---|---|---:|---:|---|---:|---|---:|---:|")
+    ranking = {}  # the peers by their speed at 64 MiB, fastest first
     for size in sizes:
         for op in ("encode", "decode"):
             peers = ENCODERS if op == "encode" else DECODERS
             for corpus in CORPORA:
                 source = file_for(corpus, size, op == "decode")
-                megabytes = os.path.getsize(source) / 1e6
-                speeds = {}
-                rss = 0
-                for peer, command in peers.items():
-                    if size != "64M" and peer not in ("corvuna-cli", "cat", fastest.get((op, corpus))):
-                        continue  # the slow peers run on 64 MiB only
-                    best, peak = min((run(command, source) for _ in range(2 if peer in ("corvuna-cli", "cat") else 1)),
-                                     key=lambda r: r[0] if r[0] is not None else float("inf"))
-                    if best is not None:
-                        speeds[peer] = megabytes / best
-                    if peer == "corvuna-cli":
-                        rss = peak
-                others = {p: s for p, s in speeds.items() if p not in ("corvuna-cli", "cat")}
+                ours, rss = speed(peers["corvuna-cli"], source, 2)
+                cat, _ = speed(peers["cat"], source, 2)
+                others = {}
+                if (op, corpus) in ranking:
+                    # The slow peers run on 64 MiB only; on larger files, the
+                    # fastest of them that takes the file.
+                    for peer in ranking[(op, corpus)]:
+                        others[peer], _ = speed(peers[peer], source, 1)
+                        if others[peer]:
+                            break
+                else:
+                    for peer, command in peers.items():
+                        if peer not in ("corvuna-cli", "cat"):
+                            others[peer], _ = speed(command, source, 1)
+                    # Node's decodeURIComponent makes one JavaScript string of the
+                    # file; 1 GiB is beyond V8's longest.
+                    takes_any_size = [p for p in others if others[p] and (op == "encode" or p != "node")]
+                    ranking[(op, corpus)] = sorted(takes_any_size, key=others.get, reverse=True)
+                others = {p: s for p, s in others.items() if s}
                 peer = max(others, key=others.get) if others else None
-                if size == "64M" and peer:
-                    # The fastest that can take a larger file: a JavaScript string
-                    # of 1 GiB is beyond V8's longest, so node decodes 64 MiB only.
-                    runnable = {p: s for p, s in others.items() if not (p == "node" and op == "decode")}
-                    fastest[(op, corpus)] = max(runnable, key=runnable.get) if runnable else None
-                ours = speeds.get("corvuna-cli", 0)
-                cat = speeds.get("cat", 0)
-                print(f"| {size} | {op} | {corpus} | {ours:.0f} | {cat:.0f} | "
-                      + (f"{others[peer]:.0f} ({peer}) | {ours / others[peer]:.1f}x" if peer else "- | -")
-                      + f" | {ours / cat:.2f}x | {rss / 1024:.1f} MiB |", flush=True)
+                ratio = ours / others[peer] if peer and ours else None
+                print(f"| {size} | {op} | {corpus} | {ours or 0:.0f} | {cat or 0:.0f} | "
+                      + (f"{others[peer]:.0f} ({peer}) | {ratio:.1f}x | " if ratio else "- | - | ")
+                      + ("met" if ratio and ratio >= TARGET else "**missed**" if ratio else "-")
+                      + f" | {(ours or 0) / cat:.2f}x | {rss / 1024:.1f} MiB |", flush=True)
 
 
 main()

@@ -1,5 +1,5 @@
 // Writes a benchmark corpus of the given size to standard output, the same
-// bytes every time: make_corpus prose|multilingual|random|clean BYTES
+// bytes every time: make_corpus prose|query|multilingual|random|clean BYTES
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: make_corpus prose|multilingual|random|clean BYTES\n", stderr);
+    std::fputs("usage: make_corpus prose|query|multilingual|random|clean BYTES\n", stderr);
     return 2;
   }
   const std::string name = argv[1];
