@@ -38,7 +38,7 @@ class FakeControls : public FormControls {
     runs.push_back(std::u16string_view(input).substr(from));
     return runs;
   }
-  void ReplaceInputText(std::u16string text) override { input = std::move(text); }
+  void PrependToInput(std::u16string_view text) override { input.insert(0, text); }
   void ClearInput() override { input.clear(); }
   void AddInputLine(std::u16string_view line) override {
     if (!input.empty()) throw std::logic_error("a line is only ever added to an empty input");

@@ -341,6 +341,26 @@ TEST(TextDocument, InsertsPiecesSelectedAndUndoesThem) {
   EXPECT_EQ(document.ReadAll(), u"abc");
 }
 
+TEST(TextDocument, InsertsTextAsOneUndoStepWithTheSelectionFollowingIt) {
+  TextDocument document;
+  document.SetText(u"example");
+  document.Select(5, 2);
+  document.Insert(0, u"http://");
+  EXPECT_EQ(document.ReadAll(), u"http://example");
+  EXPECT_EQ(document.Anchor(), 12);
+  EXPECT_EQ(document.Caret(), 9);
+  document.Select(0, 0);
+  document.Insert(0, u"<");
+  EXPECT_EQ(document.Caret(), 0) << "a caret where the text goes stays before it";
+  document.Undo();
+  document.Undo();
+  EXPECT_EQ(document.ReadAll(), u"example");
+  EXPECT_EQ(document.Anchor(), 5);
+  EXPECT_EQ(document.Caret(), 2);
+  document.Redo();
+  EXPECT_EQ(document.ReadAll(), u"http://example");
+}
+
 TEST(TextDocument, GivesItsTextInTheRunsItLiesIn) {
   TextDocument document;
   document.SetText(u"abcdef");

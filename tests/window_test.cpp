@@ -67,6 +67,18 @@ TEST_F(WindowTest, TypicalRequestEncodesAndDecodes) {
   EXPECT_EQ(form->Memo2->Text(), "http://example");
 }
 
+TEST_F(WindowTest, ThePrefixEncodeAddsIsOneUndoStepAndTheSelectionStaysOnItsText) {
+  TypeInput("example");
+  form->Memo1->Select(2, 5);
+  Click(form->btnEncode);
+  EXPECT_EQ(form->Memo1->Text(), "http://example");
+  EXPECT_EQ(form->Memo1->SelectedText(), "amp");
+  form->Memo1->setFocus();
+  QTest::keyClick(form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(form->Memo1->Text(), "example");
+  EXPECT_EQ(form->Memo1->SelectedText(), "amp");
+}
+
 TEST_F(WindowTest, StringTypeFromAClickEncodesSpacesAsPlus) {
   Click(form->RadioButton1);
   EXPECT_TRUE(form->RadioButton1->isChecked());

@@ -133,6 +133,22 @@ void TextDocument::Erase(Position from, Position to, EditKind kind) {
   Replace(from, to - from, kind, [](PieceTable&, Position) { return Position{0}; });
 }
 
+void TextDocument::Insert(Position position, std::u16string_view text) {
+  position = std::clamp<Position>(position, 0, Length());
+  const Selection before{anchor_, caret_};
+  history_.Seal();
+  Replace(position, 0, EditKind::kOther, [text](PieceTable& table, Position at) {
+    table.Insert(at, text);
+    return static_cast<Position>(text.size());
+  });
+  history_.Seal();
+  const auto follow = [&](Position at) {
+    return at <= position ? at : at + static_cast<Position>(text.size());
+  };
+  anchor_ = follow(before.anchor);
+  caret_ = follow(before.caret);
+}
+
 void TextDocument::InsertPieces(Position position, std::vector<Piece> pieces) {
   position = std::clamp<Position>(position, 0, Length());
   Replace(position, 0, EditKind::kOther, [&pieces](PieceTable& table, Position at) {

@@ -85,6 +85,9 @@ class TextDocument {
                         EditKind kind);
   // Erases [from, to); the caret ends at from.
   void Erase(Position from, Position to, EditKind kind);
+  // Writes text at position as one undo step; the selection keeps its place
+  // in the text around it (a position at position stays before it).
+  void Insert(Position position, std::u16string_view text);
   // Writes pieces (of this text, or of any other) at position, selected.
   void InsertPieces(Position position, std::vector<Piece> pieces);
   // Moves the text of from to position (a position of the text as it is

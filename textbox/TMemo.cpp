@@ -65,6 +65,11 @@ void TMemo::SetText(const QString& text) { SetText(ToU16String(text)); }
 
 void TMemo::Clear() { SetText(std::u16string()); }
 
+void TMemo::InsertAt(Position position, std::u16string_view text) {
+  document_.Insert(position, text);
+  EnsureVisible(document_.Caret());
+}
+
 void TMemo::AddLine(std::u16string_view line) {
   std::u16string text = document_.ReadAll();
   if (!text.empty()) text += u"\r\n";

@@ -47,6 +47,9 @@ class TMemo : public QAbstractScrollArea {
   void SetText(std::u16string text);
   void SetText(const QString& text);
   void Clear();
+  // Writes text at position, as one undo step; the selection keeps its
+  // place in the text around it.
+  void InsertAt(Position position, std::u16string_view text);
   // For an empty box: it then holds exactly line, with the caret after it.
   void AddLine(std::u16string_view line);
   // What the box holds now has nothing to undo.

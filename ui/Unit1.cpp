@@ -79,7 +79,7 @@ void TForm1::RadioButton1Change(QObject*) {
 
 std::vector<std::u16string_view> TForm1::InputRuns() { return Memo1->Runs(); }
 
-void TForm1::ReplaceInputText(std::u16string text) { Memo1->SetText(std::move(text)); }
+void TForm1::PrependToInput(std::u16string_view text) { Memo1->InsertAt(0, text); }
 
 void TForm1::ClearInput() { Memo1->Clear(); }
 

@@ -55,7 +55,7 @@ class TForm1 : public TForm, public FormControls {
 
  private:
   std::vector<std::u16string_view> InputRuns() override;
-  void ReplaceInputText(std::u16string text) override;
+  void PrependToInput(std::u16string_view text) override;
   void ClearInput() override;
   void AddInputLine(std::u16string_view line) override;
   void ReplaceOutputText(std::u16string text) override;

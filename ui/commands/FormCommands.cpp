@@ -54,13 +54,7 @@ void FormCommands::btnEncodeClick() {
 void FormCommands::EncodeAsUrl(const Runs& input) {
   // Exact comparison of the first seven code units: "HTTP://" or a leading
   // blank gets a prefix of its own.
-  if (Read(input, 0, kUrlPrefix.size()) != kUrlPrefix) {
-    std::u16string prefixed;
-    prefixed.reserve(kUrlPrefix.size() + LengthOf(input));
-    prefixed += kUrlPrefix;
-    for (const std::u16string_view run : input) prefixed += run;
-    controls_.ReplaceInputText(std::move(prefixed));
-  }
+  if (Read(input, 0, kUrlPrefix.size()) != kUrlPrefix) controls_.PrependToInput(kUrlPrefix);
   try {
     controls_.ReplaceOutputText(URIEncode(controls_.InputRuns()));
   } catch (const std::exception& failure) {

@@ -18,8 +18,9 @@ class FormControls {
   // changes. Views, so that a large input is neither copied nor joined to
   // be read.
   virtual std::vector<std::u16string_view> InputRuns() = 0;
-  // The box takes the text's storage where it can.
-  virtual void ReplaceInputText(std::u16string text) = 0;
+  // Writes text before the input's first unit; the selection keeps its
+  // place in the text after it.
+  virtual void PrependToInput(std::u16string_view text) = 0;
   virtual void ClearInput() = 0;
   // Used on an empty input only: it then holds exactly the line, caret after it.
   virtual void AddInputLine(std::u16string_view line) = 0;
