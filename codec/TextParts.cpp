@@ -48,7 +48,8 @@ bool DecodingCutsCleanly(std::u16string_view text, std::size_t at) {
   return byte < 0x80 || byte >= 0xC0;
 }
 
-TextParts::TextParts(std::span<const std::u16string_view> runs, CutTest cuts_cleanly) {
+TextParts::TextParts(std::span<const std::u16string_view> runs, CutTest cuts_cleanly)
+    : cuts_cleanly_(cuts_cleanly) {
   // The units since the last cut, when they span runs.
   std::u16string pending;
   for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -72,6 +73,29 @@ TextParts::TextParts(std::span<const std::u16string_view> runs, CutTest cuts_cle
     pending = run.substr(cut);
   }
   if (!pending.empty()) AddJoined(std::move(pending));
+}
+
+std::size_t TextParts::CutNear(std::size_t position) {
+  for (std::size_t i = 0; i < parts_.size(); ++i) {
+    const TextPart part = parts_[i];
+    if (position >= part.at + part.units.size()) continue;
+    if (position <= part.at) return i;
+    // The last place before position where the part may be cut, looked for
+    // over a stretch that holds one in any text but a made-up one.
+    constexpr std::size_t kSearch = 4096;
+    const std::size_t offset = position - part.at;
+    const std::size_t cut =
+        LastCut(part.units.substr(0, std::min(offset + kMargin + 1, part.units.size()))
+                    .substr(offset > kSearch ? offset - kSearch : 0),
+                cuts_cleanly_);
+    if (cut == 0) return i;
+    const std::size_t at = (offset > kSearch ? offset - kSearch : 0) + cut;
+    parts_[i].units = part.units.substr(0, at);
+    parts_.insert(parts_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                  {part.units.substr(at), part.at + at});
+    return i + 1;
+  }
+  return parts_.size();
 }
 
 void TextParts::Add(std::u16string_view units) {

@@ -39,11 +39,16 @@ class TextParts {
 
   std::span<const TextPart> Parts() const { return parts_; }
   std::size_t Size() const { return size_; }
+  // Cuts the text near position (at it or before it, where the text may be
+  // cut; at a part's start when no such place is near): the parts before
+  // the returned index lie before the cut.
+  std::size_t CutNear(std::size_t position);
 
  private:
   void Add(std::u16string_view units);
   void AddJoined(std::u16string&& units);
 
+  CutTest cuts_cleanly_;
   std::vector<TextPart> parts_;
   // The copied parts; a deque keeps each string where it is.
   std::deque<std::u16string> joined_;

@@ -1,6 +1,9 @@
 #include "codec/UURIEncode.h"
 
 #include <algorithm>
+#include <cstring>
+#include <exception>
+#include <future>
 #include <optional>
 
 #include "codec/Length.h"
@@ -43,20 +46,95 @@ std::u16string Encode(std::u16string_view text, SpaceAs space) {
   return encoded;
 }
 
-std::u16string Encode(TextRuns runs, SpaceAs space) {
-  const TextParts text(runs, EncodingCutsCleanly);
+// From this length on, a text is worked on in two halves at once, one on
+// another thread: a fraction of a millisecond to start it, against a few
+// milliseconds of work; a second core halves the time of a large text, most
+// of it writing fresh memory.
+constexpr std::size_t kTwoThreadUnits = std::size_t{1} << 20;
+
+// Runs first on another thread and second on this one, or both here when
+// first has nothing to do or no thread can be started; returns once both
+// are done. Neither may throw.
+template <typename First, typename Second>
+void AtOnce(bool first_has_work, const First& first, const Second& second) noexcept {
+  std::future<void> other;
+  if (first_has_work) {
+    try {
+      other = std::async(std::launch::async, first);
+    } catch (...) {
+      first();
+    }
+  }
+  second();
+  if (other.valid()) other.get();
+}
+
+// Where the text splits in two: the index of the second half's first part,
+// or the end when the text is worked on whole.
+std::size_t SplitInTwo(TextParts& text) {
+  if (text.Size() < kTwoThreadUnits) return text.Parts().size();
+  return text.CutNear(text.Size() / 2);
+}
+
+std::size_t EncodedLength(std::span<const TextPart> parts, SpaceAs space) {
   std::size_t length = 0;
-  for (const TextPart& part : text.Parts()) {
+  for (const TextPart& part : parts) {
     length = CheckedLength(length, EncodedLength(part.units, space), 1, kMaxUnits);
   }
+  return length;
+}
+
+void EncodeInto(std::span<const TextPart> parts, SpaceAs space, char16_t* out) noexcept {
+  for (const TextPart& part : parts) {
+    out = kernels::Active().encode_text(part.units.data(), part.units.size(), space, out);
+  }
+}
+
+std::u16string Encode(TextRuns runs, SpaceAs space) {
+  TextParts text(runs, EncodingCutsCleanly);
+  const std::size_t split = SplitInTwo(text);
+  const std::span<const TextPart> first = text.Parts().subspan(0, split);
+  const std::span<const TextPart> second = text.Parts().subspan(split);
+  // Counting may fail (a result too long to hold): it runs outside the
+  // string's writer, which must not throw.
+  std::size_t lengths[2] = {0, 0};
+  std::exception_ptr failures[2];
+  const auto count = [&](int half, std::span<const TextPart> parts) {
+    try {
+      lengths[half] = EncodedLength(parts, space);
+    } catch (...) {
+      failures[half] = std::current_exception();
+    }
+  };
+  AtOnce(
+      !second.empty(), [&] { count(1, second); }, [&] { count(0, first); });
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  const std::size_t first_length = lengths[0];
+  const std::size_t length = CheckedLength(first_length, lengths[1], 1, kMaxUnits);
   std::u16string encoded;
   encoded.resize_and_overwrite(length, [&](char16_t* out, std::size_t) {
-    for (const TextPart& part : text.Parts()) {
-      out = kernels::Active().encode_text(part.units.data(), part.units.size(), space, out);
-    }
+    AtOnce(
+        !second.empty(), [&] { EncodeInto(second, space, out + first_length); },
+        [&] { EncodeInto(first, space, out); });
     return length;
   });
   return encoded;
+}
+
+// The decoding of parts into out, which has room for their units.
+kernels::DecodeResult DecodeInto(std::span<const TextPart> parts, char16_t* out) noexcept {
+  std::size_t written = 0;
+  for (const TextPart& part : parts) {
+    const kernels::DecodeResult result =
+        kernels::Active().decode_text(part.units.data(), part.units.size(), out + written);
+    if (result.status != kernels::DecodeStatus::kDecoded) {
+      return {result.status, part.at + result.read, written};
+    }
+    written += result.written;
+  }
+  return {kernels::DecodeStatus::kDecoded, 0, written};
 }
 
 // Escapes shrink a text to a third; gives back what went unused.
@@ -125,21 +203,30 @@ std::u16string URIEncode(TextRuns text) { return Encode(text, SpaceAs::kEscape);
 std::u16string FormEncode(TextRuns text) { return Encode(text, SpaceAs::kPlus); }
 
 std::u16string URIDecode(TextRuns runs) {
-  const TextParts text(runs, DecodingCutsCleanly);
+  TextParts text(runs, DecodingCutsCleanly);
+  const std::size_t split = SplitInTwo(text);
+  const std::span<const TextPart> first = text.Parts().subspan(0, split);
+  const std::span<const TextPart> second = text.Parts().subspan(split);
   std::optional<std::size_t> bad_escape;
   std::u16string decoded;
   decoded.resize_and_overwrite(text.Size(), [&](char16_t* out, std::size_t) {
-    std::size_t written = 0;
-    for (const TextPart& part : text.Parts()) {
-      const kernels::DecodeResult result =
-          kernels::Active().decode_text(part.units.data(), part.units.size(), out + written);
+    // Each half decodes into the room of its own units: the first half's
+    // decoding ends before the second's starts, and then moves up to it.
+    const std::size_t second_at = second.empty() ? text.Size() : second.front().at;
+    kernels::DecodeResult second_result;
+    kernels::DecodeResult first_result;
+    AtOnce(
+        !second.empty(), [&] { second_result = DecodeInto(second, out + second_at); },
+        [&] { first_result = DecodeInto(first, out); });
+    for (const kernels::DecodeResult& result : {first_result, second_result}) {
       if (result.status != kernels::DecodeStatus::kDecoded) {
-        bad_escape = part.at + result.read;
+        bad_escape = result.read;
         return std::size_t{0};
       }
-      written += result.written;
     }
-    return written;
+    std::memmove(out + first_result.written, out + second_at,
+                 second_result.written * sizeof(char16_t));
+    return first_result.written + second_result.written;
   });
   if (bad_escape) ThrowInvalidEscape(*bad_escape);
   Trim(decoded);

@@ -2,6 +2,7 @@
 // joined gives: the codec cuts it only where that changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
@@ -41,7 +42,8 @@ std::vector<std::u16string_view> CutAt(std::u16string_view text,
                                        const std::vector<std::size_t>& cuts) {
   std::vector<std::u16string_view> runs;
   std::size_t from = 0;
-  for (const std::size_t cut : cuts) {
+  for (std::size_t cut : cuts) {
+    cut = std::min(cut, text.size());
     runs.push_back(text.substr(from, cut - from));
     from = cut;
   }
@@ -121,6 +123,51 @@ TEST(TextRuns, CopiesOnlyAroundTheCuts) {
       }
       EXPECT_EQ(parts.Size(), text.size());
       EXPECT_GE(in_runs, text.size() - 64);
+    }
+  }
+}
+
+// Long enough to be worked on in two halves at once: the table's cases one
+// after another (an "x" between them, so that no two of them run into each
+// other), whose results are the cases' results one after another.
+TEST(TextRuns, ALongTextGivesWhatItsCasesGiveOneAfterAnother) {
+  std::u16string text, uri, form, encoded, decoded;
+  std::mt19937 random(3);
+  while (text.size() < (std::size_t{3} << 20)) {
+    const EncodeCase& e = kEncodeCases[random() % std::size(kEncodeCases)];
+    text += e.text + u"x";
+    uri += e.uri + u"x";
+    form += e.form + u"x";
+    const DecodeCase& d = kDecodeCases[random() % std::size(kDecodeCases)];
+    encoded += d.encoded + u"x";
+    decoded += d.text + u"x";
+  }
+  for (const std::vector<std::size_t>& cuts :
+       {std::vector<std::size_t>{}, {1}, {text.size() / 2 - 1}, {1000, 2000000, 2000001}}) {
+    EXPECT_EQ(URIEncode(CutAt(text, cuts)), uri);
+    EXPECT_EQ(FormEncode(CutAt(text, cuts)), form);
+    EXPECT_EQ(DecodeOf(CutAt(encoded, cuts)), (Decoded{decoded, std::nullopt}));
+  }
+}
+
+TEST(TextRuns, ALongTextReportsItsFirstBadEscape) {
+  const std::u16string good = u"%E6%97%A5 caf%C3%A9 ";
+  std::u16string text;
+  while (text.size() < (std::size_t{3} << 20)) text += good;
+  // At the start of a repetition, where "%zz" takes the place of "%E6".
+  const auto at = [&](std::size_t around) { return around / good.size() * good.size(); };
+  const std::size_t size = text.size();
+  for (const std::vector<std::size_t>& bad :
+       {std::vector<std::size_t>{at(size / 4)},
+        {at(size * 3 / 4)},
+        {at(size / 4), at(size * 3 / 4)},
+        {at(size / 2) - good.size(), at(size / 2), at(size / 2) + good.size()},
+        {at(size - 1)}}) {
+    std::u16string broken = text;
+    for (const std::size_t where : bad) broken.replace(where, 3, u"%zz");
+    for (const std::vector<std::size_t>& cuts :
+         {std::vector<std::size_t>{}, {bad.front() + 1}, {bad.front() + 2, bad.back() + 1}}) {
+      EXPECT_EQ(DecodeOf(CutAt(broken, cuts)).error, bad.front());
     }
   }
 }
