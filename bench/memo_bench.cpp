@@ -1,8 +1,10 @@
 // The text boxes at scale: our TMemo in the real window beside Qt's
 // QPlainTextEdit, on the same texts, each case in a fresh process so that
 // its peak memory is its own. Times are from the action until the box has
-// painted the result (on Qt's offscreen platform).
-//   memo_bench [--sizes 1,10,100] [--plain-limit 10]
+// painted the result. On X11 the clipboard is another program's (xclip), so
+// that a paste and a copy cross the X server; on Qt's offscreen platform it
+// stays in the process.
+//   memo_bench [--sizes 1,10,100,300] [--plain-limit 10]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +13,10 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryFile>
@@ -99,6 +103,73 @@ double Time(Action&& action) {
   return MillisecondsSince(start);
 }
 
+void PrintMemory(const char* when) {
+  std::printf("memory after %s=%.0f / %.0f\n", when, static_cast<double>(ResidentKiB()) / 1024,
+              static_cast<double>(PeakKiB()) / 1024);
+  std::fflush(stdout);
+}
+
+void WaitUntilShown(QWidget& window) {
+  window.show();
+  QApplication::setActiveWindow(&window);
+  if (!QTest::qWaitForWindowExposed(&window)) {
+    std::fprintf(stderr, "the window was never shown\n");
+    std::_Exit(1);
+  }
+}
+
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// Puts text on the clipboard: on X11 as another program, which serves it
+// from a UTF-8 file, as a browser or an editor would.
+void OfferOnTheClipboard(const std::u16string& text) {
+  if (!OnX11()) {
+    QGuiApplication::clipboard()->setText(ToQString(text));
+    return;
+  }
+  QTemporaryFile file;
+  file.open();
+  const std::string utf8 = Utf16ToUtf8(text);
+  file.write(utf8.data(), static_cast<qint64>(utf8.size()));
+  file.flush();
+  // xclip takes the clipboard, then leaves a child behind to serve it,
+  // which must not hold this process's output open.
+  QProcess xclip;
+  xclip.setStandardOutputFile(QProcess::nullDevice());
+  xclip.start("xclip", {"-selection", "clipboard", "-i", file.fileName()});
+  if (!xclip.waitForFinished(-1) || xclip.exitCode() != 0) {
+    std::fprintf(stderr, "xclip could not take the clipboard\n");
+    std::_Exit(1);
+  }
+}
+
+// Qt takes the X11 clipboard as of the time of the last X event it saw, and
+// the X server refuses it when another program took the clipboard later:
+// a person's Ctrl+C comes with a fresh time, so the benchmark's comes after
+// a real pointer move over the window.
+void CatchUpWithTheXServer(QWidget& window) {
+  if (!OnX11()) return;
+  static int step = 0;
+  ++step;
+  QProcess::execute("xdotool", {"mousemove", "--sync", "--window", QString::number(window.winId()),
+                                QString::number(10 + step % 2), "10"});
+  QTest::qWait(100);
+}
+
+// On X11, another program reads the clipboard to its end, while this one
+// serves it.
+void ReadTheClipboardElsewhere(Results& results) {
+  if (!OnX11()) return;
+  QProcess reader;
+  reader.setStandardOutputFile(QProcess::nullDevice());
+  QEventLoop loop;
+  QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
+  results.Add("another program reads the copy", Time([&] {
+                reader.start("xclip", {"-o", "-selection", "clipboard"});
+                loop.exec();
+              }));
+}
+
 std::u16string Joined(const std::vector<std::u16string_view>& runs) {
   std::u16string text;
   for (const std::u16string_view run : runs) text += run;
@@ -123,9 +194,7 @@ void RunMemo(std::size_t megabytes, bool lines) {
   TForm1 form;
   form.SetFailureHandler([](std::exception_ptr failure) { Application->HandleException(failure); });
   form.Create();
-  form.show();
-  QApplication::setActiveWindow(&form);
-  QTest::qWaitForWindowExposed(&form);
+  WaitUntilShown(form);
   TMemo* input = form.Memo1;
   TMemo* output = form.Memo2;
   const auto paint = [](TMemo* memo) { memo->viewport()->repaint(); };
@@ -159,12 +228,6 @@ void RunMemo(std::size_t megabytes, bool lines) {
                 QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
               }));
-  input->Clear();
-  QGuiApplication::clipboard()->setText(ToQString(text));
-  results.Add("paste", Time([&] {
-                QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
-                paint(input);
-              }));
   // The same text as a UTF-8 file dropped on the box.
   {
     QTemporaryFile file;
@@ -183,10 +246,28 @@ void RunMemo(std::size_t megabytes, bool lines) {
                   paint(input);
                 }));
   }
+  input->Clear();
+  OfferOnTheClipboard(text);
+  text = std::u16string();
+  results.Add("paste", Time([&] {
+                QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+                paint(input);
+              }));
+  PrintMemory("paste");
   results.Add("encode", Time([&] {
                 QTest::mouseClick(form.btnEncode, Qt::LeftButton);
                 paint(output);
               }));
+  PrintMemory("encode");
+  output->setFocus();
+  CatchUpWithTheXServer(*output->window());
+  results.Add("copy the output", Time([&] {
+                QTest::keyClick(output, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+              }));
+  PrintMemory("copy");
+  ReadTheClipboardElsewhere(results);
+  PrintMemory("the copy was read");
   input->SetText(Joined(output->Runs()));
   paint(input);
   results.Add("decode", Time([&] {
@@ -218,9 +299,7 @@ void RunPlain(std::size_t megabytes, bool lines) {
   output->setGeometry(8, 136, 337, 57);
   for (QPlainTextEdit* box : {input, output}) box->setLineWrapMode(QPlainTextEdit::NoWrap);
   output->setReadOnly(true);
-  window.show();
-  QApplication::setActiveWindow(&window);
-  QTest::qWaitForWindowExposed(&window);
+  WaitUntilShown(window);
   const auto paint = [](QPlainTextEdit* box) { box->viewport()->repaint(); };
 
   const QString text = ToQString(Input(megabytes, lines));
@@ -253,16 +332,27 @@ void RunPlain(std::size_t megabytes, bool lines) {
                 QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
               }));
   input->clear();
-  QGuiApplication::clipboard()->setText(text);
+  OfferOnTheClipboard(ToU16String(text));
   results.Add("paste", Time([&] {
                 QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
                 paint(input);
               }));
+  PrintMemory("paste");
   results.Add("encode", Time([&] {
                 const std::u16string plain = ToU16String(input->toPlainText());
                 output->setPlainText(ToQString(FormEncode(plain)));
                 paint(output);
               }));
+  PrintMemory("encode");
+  output->setFocus();
+  CatchUpWithTheXServer(*output->window());
+  results.Add("copy the output", Time([&] {
+                QTest::keyClick(output, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+              }));
+  PrintMemory("copy");
+  ReadTheClipboardElsewhere(results);
+  PrintMemory("the copy was read");
   input->setPlainText(output->toPlainText());
   paint(input);
   results.Add("decode", Time([&] {
@@ -281,6 +371,7 @@ std::map<std::string, std::string> RunChild(const char* self, const std::string&
   if (child == 0) {
     dup2(pipe_ends[1], STDOUT_FILENO);
     close(pipe_ends[0]);
+    close(pipe_ends[1]);  // or the programs it starts would hold the pipe open
     const std::string size = std::to_string(megabytes);
     execl(self, self, "--child", box.c_str(), size.c_str(), lines ? "lines" : "line", nullptr);
     _exit(127);
@@ -316,9 +407,15 @@ int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t 
                                          "key at middle",
                                          "key at end",
                                          "select all+copy",
-                                         "paste",
                                          "drop file",
+                                         "paste",
+                                         "memory after paste",
                                          "encode",
+                                         "memory after encode",
+                                         "copy the output",
+                                         "memory after copy",
+                                         "another program reads the copy",
+                                         "memory after the copy was read",
                                          "decode",
                                          "decode error at 99%",
                                          "peak MiB",
@@ -337,8 +434,10 @@ int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t 
           if (const auto found = values.find(row); found != values.end()) return found->second;
           return values.count("failed") ? "failed" : "-";
         };
-        const bool is_time = row != "peak MiB" && row != "bytes/char over the text";
-        std::printf("| %s%s | %s | %s |\n", row.c_str(), is_time ? " (ms)" : "",
+        const bool is_memory = row.starts_with("memory");
+        const bool is_time = !is_memory && row != "peak MiB" && row != "bytes/char over the text";
+        std::printf("| %s%s | %s | %s |\n", row.c_str(),
+                    is_time ? " (ms)" : is_memory ? " (MiB now / peak)" : "",
                     get(memo, true).c_str(), get(plain, megabytes <= plain_limit).c_str());
       }
       std::fflush(stdout);
@@ -376,7 +475,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::_Exit(0);  // the heap of a 100 MB case is not worth freeing piece by piece
   }
-  std::vector<std::size_t> sizes = {1, 10, 100};
+  std::vector<std::size_t> sizes = {1, 10, 100, 300};
   std::size_t plain_limit = 10;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::string(argv[i]) == "--sizes") sizes = Sizes(argv[i + 1]);
