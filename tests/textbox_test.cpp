@@ -69,6 +69,26 @@ void DragAndDrop(TMemo* memo, const QMimeData& data, QPoint at,
   QApplication::sendEvent(memo->viewport(), &drop);
 }
 
+// Other programs read the text as UTF-8, made from the pieces themselves,
+// a lone surrogate as U+FFFD (as Encode writes it); in the box's own process
+// it is the text.
+TEST_F(TextBoxTest, CopiedTextReadsTheSameAsTextAndAsUtf8) {
+  TMemo* input = form->Memo1;
+  std::u16string text = u"a\U0001F600 caf\u00E9 \u65E5 ? end";
+  text[text.find(u'?')] = char16_t{0xD800};  // a lone surrogate
+  input->SetText(std::u16string(text));
+  // Pieces that cut the emoji's surrogate pair in two.
+  std::vector<text::Piece> pieces = input->Document().Pieces(0, 2);
+  for (text::Piece& piece : input->Document().Pieces(2, input->Length() - 2)) {
+    pieces.push_back(std::move(piece));
+  }
+  const TextMimeData copied(std::move(pieces));
+  const QString expected = QString::fromStdU16String(text);
+  EXPECT_EQ(copied.text(), expected);
+  EXPECT_EQ(copied.data("text/plain"),
+            QByteArray("a\xF0\x9F\x98\x80 caf\xC3\xA9 \xE6\x97\xA5 \xEF\xBF\xBD end"));
+}
+
 TEST_F(TextBoxTest, ASelectionDraggedWithinTheBoxMovesAndWithCtrlIsCopied) {
   TMemo* input = form->Memo1;
   struct Case {

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QStringEncoder>
 #include <algorithm>
 
 #include "platform/QtText.h"
@@ -37,9 +38,23 @@ QStringList TextMimeData::formats() const { return {PlainText()}; }
 
 bool TextMimeData::hasFormat(const QString& type) const { return type == PlainText(); }
 
-QVariant TextMimeData::retrieveData(const QString& type, QMetaType) const {
+QVariant TextMimeData::retrieveData(const QString& type, QMetaType preferred) const {
   if (type != PlainText()) return {};
-  return TextOf(pieces_);
+  if (preferred != QMetaType::fromType<QByteArray>()) return TextOf(pieces_);
+  // Another program reading the text gets UTF-8, made straight from the
+  // pieces rather than through a QString of the whole text; the encoder
+  // keeps a surrogate pair that two pieces split.
+  qsizetype length = 0;
+  for (const text::Piece& piece : pieces_) length += static_cast<qsizetype>(piece.length);
+  QStringEncoder encoder(QStringEncoder::Utf8);
+  QByteArray utf8(encoder.requiredSpace(length), Qt::Uninitialized);
+  char* out = utf8.data();
+  for (const text::Piece& piece : pieces_) {
+    const std::u16string_view run = piece.View();
+    out = encoder.appendToBuffer(out, QStringView(run.data(), static_cast<qsizetype>(run.size())));
+  }
+  utf8.truncate(out - utf8.data());
+  return utf8;
 }
 
 void CopyToClipboard(std::vector<text::Piece> pieces) {
