@@ -5,6 +5,7 @@
 // that a paste and a copy cross the X server; on Qt's offscreen platform it
 // stays in the process.
 //   memo_bench [--sizes 1,10,100,300] [--plain-limit 10]
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,7 +105,7 @@ double Time(Action&& action) {
 }
 
 void PrintMemory(const char* when) {
-  std::printf("memory after %s=%.0f / %.0f\n", when, static_cast<double>(ResidentKiB()) / 1024,
+  std::printf("memory %s=%.0f / %.0f\n", when, static_cast<double>(ResidentKiB()) / 1024,
               static_cast<double>(PeakKiB()) / 1024);
   std::fflush(stdout);
 }
@@ -199,8 +200,38 @@ void RunMemo(std::size_t megabytes, bool lines) {
   TMemo* output = form.Memo2;
   const auto paint = [](TMemo* memo) { memo->viewport()->repaint(); };
 
+  // A person's first steps in a fresh window: a text pasted from another
+  // program over the "http://", Encode, and the output copied for another
+  // program to read.
+  OfferOnTheClipboard(Input(megabytes, lines));
+  PrintMemory("before paste");
+  input->setFocus();
+  QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+  results.Add("paste", Time([&] {
+                QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+                paint(input);
+              }));
+  PrintMemory("after paste");
+  results.Add("encode", Time([&] {
+                QTest::mouseClick(form.btnEncode, Qt::LeftButton);
+                paint(output);
+              }));
+  PrintMemory("after encode");
+  output->setFocus();
+  CatchUpWithTheXServer(*output->window());
+  results.Add("copy the output", Time([&] {
+                QTest::keyClick(output, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+              }));
+  PrintMemory("after copy");
+  ReadTheClipboardElsewhere(results);
+  PrintMemory("after the copy was read");
+
+  // The rest from an empty box, so that what setting the text adds is its own.
+  input->SetText(std::u16string());
   std::u16string text = Input(megabytes, lines);
   const double chars = static_cast<double>(text.size());
+  malloc_trim(0);  // so that the copy below cannot reuse pages freed earlier
   const long before = ResidentKiB();
   std::u16string copy = text;
   results.Add("set", Time([&] { input->SetText(std::move(copy)); }));
@@ -246,28 +277,6 @@ void RunMemo(std::size_t megabytes, bool lines) {
                   paint(input);
                 }));
   }
-  input->Clear();
-  OfferOnTheClipboard(text);
-  text = std::u16string();
-  results.Add("paste", Time([&] {
-                QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
-                paint(input);
-              }));
-  PrintMemory("paste");
-  results.Add("encode", Time([&] {
-                QTest::mouseClick(form.btnEncode, Qt::LeftButton);
-                paint(output);
-              }));
-  PrintMemory("encode");
-  output->setFocus();
-  CatchUpWithTheXServer(*output->window());
-  results.Add("copy the output", Time([&] {
-                QTest::keyClick(output, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
-              }));
-  PrintMemory("copy");
-  ReadTheClipboardElsewhere(results);
-  PrintMemory("the copy was read");
   input->SetText(Joined(output->Runs()));
   paint(input);
   results.Add("decode", Time([&] {
@@ -333,26 +342,27 @@ void RunPlain(std::size_t megabytes, bool lines) {
               }));
   input->clear();
   OfferOnTheClipboard(ToU16String(text));
+  PrintMemory("before paste");
   results.Add("paste", Time([&] {
                 QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
                 paint(input);
               }));
-  PrintMemory("paste");
+  PrintMemory("after paste");
   results.Add("encode", Time([&] {
                 const std::u16string plain = ToU16String(input->toPlainText());
                 output->setPlainText(ToQString(FormEncode(plain)));
                 paint(output);
               }));
-  PrintMemory("encode");
+  PrintMemory("after encode");
   output->setFocus();
   CatchUpWithTheXServer(*output->window());
   results.Add("copy the output", Time([&] {
                 QTest::keyClick(output, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
               }));
-  PrintMemory("copy");
+  PrintMemory("after copy");
   ReadTheClipboardElsewhere(results);
-  PrintMemory("the copy was read");
+  PrintMemory("after the copy was read");
   input->setPlainText(output->toPlainText());
   paint(input);
   results.Add("decode", Time([&] {
@@ -408,6 +418,7 @@ int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t 
                                          "key at end",
                                          "select all+copy",
                                          "drop file",
+                                         "memory before paste",
                                          "paste",
                                          "memory after paste",
                                          "encode",
@@ -437,7 +448,9 @@ int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t 
         const bool is_memory = row.starts_with("memory");
         const bool is_time = !is_memory && row != "peak MiB" && row != "bytes/char over the text";
         std::printf("| %s%s | %s | %s |\n", row.c_str(),
-                    is_time ? " (ms)" : is_memory ? " (MiB now / peak)" : "",
+                    is_time     ? " (ms)"
+                    : is_memory ? " (MiB now / peak)"
+                                : "",
                     get(memo, true).c_str(), get(plain, megabytes <= plain_limit).c_str());
       }
       std::fflush(stdout);
