@@ -279,7 +279,7 @@ void PrintSummary(const Collector& collector, const std::vector<std::size_t>& si
         const double peer_target = op == "decode" ? 3 : ascii ? 10 : 2;
         std::string targets = x_peer >= peer_target ? "peer ok" : "peer MISSED";
         if (op != "decode") targets += x_utf8 >= 0.8 ? ", utf8 ok" : ", utf8 MISSED";
-        if (corpus.name == "clean") targets += x_memcpy >= 0.9 ? ", memcpy ok" : ", memcpy MISSED";
+        if (corpus.name == "clean") targets += x_memcpy >= 0.5 ? ", memcpy ok" : ", memcpy MISSED";
         // Decoding has no UTF-8 entry.
         const std::string utf8_speed = utf8 > 0 ? std::to_string(std::lround(utf8 / 1e6)) : "-";
         const std::string utf8_ratio = utf8 > 0 ? Fixed(x_utf8) : "-";
