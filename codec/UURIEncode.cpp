@@ -9,11 +9,13 @@
 #include "codec/Length.h"
 #include "codec/TextParts.h"
 #include "codec/kernels/Kernels.h"
+#include "codec/kernels/Utf8Codec.h"
 #include "failure/Exception.h"
 
 namespace corvuna {
 namespace {
 
+using kernels::IsHighSurrogate;
 using kernels::TextCounts;
 
 // percent: where the malformed escape's "%" stands in the text.
@@ -33,14 +35,46 @@ std::size_t EncodedLength(std::u16string_view text, SpaceAs space) {
   return CheckedLength(length, counts.pairs, TextCounts::kPairWeight, kMaxUnits);
 }
 
+// Units counted and copied at a time while nothing needs escaping: small
+// enough that the copy reads them from cache.
+constexpr std::size_t kCopyBlock = 4096;
+
 // A new string, written once: the kernels write every unit, so it is not
 // filled with zeros first. (GCC 12's library hands the operation the
-// capacity rather than the length asked for, so the length is kept here.)
+// capacity rather than the length asked for, so the lengths are kept here.)
+// Text with nothing to escape is its own encoding: it is counted a block at
+// a time and each block copied while the count has it in cache, one pass
+// over memory instead of a count and then the encoding. From the first
+// block that holds something to escape, the rest is counted and encoded
+// after the copied blocks.
 std::u16string Encode(std::u16string_view text, SpaceAs space) {
-  const std::size_t length = EncodedLength(text, space);
   std::u16string encoded;
+  std::size_t copied = 0;
+  std::size_t block_end = 0;
+  std::size_t block_length = 0;  // of the block that ended the copy
+  encoded.resize_and_overwrite(text.size(), [&](char16_t* out, std::size_t) {
+    while (copied < text.size()) {
+      block_end = std::min(copied + kCopyBlock, text.size());
+      // A block ends between the halves of a pair only at the text's end.
+      if (block_end < text.size() && IsHighSurrogate(text[block_end - 1])) --block_end;
+      const std::u16string_view block = text.substr(copied, block_end - copied);
+      // Counted with spaces escaped: a space is not its own form encoding
+      // either, though "+" is as long.
+      if (EncodedLength(block, SpaceAs::kEscape) != block.size()) {
+        block_length = EncodedLength(block, space);
+        break;
+      }
+      std::memcpy(out + copied, block.data(), block.size() * sizeof(char16_t));
+      copied = block_end;
+    }
+    return copied;
+  });
+  if (copied == text.size()) return encoded;
+  std::size_t length = CheckedLength(copied, block_length, 1, kMaxUnits);
+  length = CheckedLength(length, EncodedLength(text.substr(block_end), space), 1, kMaxUnits);
+  // The copied blocks stay at the start of the longer string.
   encoded.resize_and_overwrite(length, [&](char16_t* out, std::size_t) {
-    kernels::Active().encode_text(text.data(), text.size(), space, out);
+    kernels::Active().encode_text(text.data() + copied, text.size() - copied, space, out + copied);
     return length;
   });
   return encoded;

@@ -19,6 +19,27 @@ TEST_P(EncodeTest, PlainAndForm) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeTest, testing::ValuesIn(kEncodeCases));
 
+// Text with nothing to escape is copied a block at a time until the first
+// block that holds something to escape: each case of the table put into such
+// text around where blocks meet, a pair across the meeting included, encodes
+// as the case does between the clean text.
+TEST(Encode, EachCaseAmongTextWithNothingToEscape) {
+  std::u16string clean;
+  while (clean.size() < 3 * 4096 + 100) clean += u"Az09-._~";
+  EXPECT_EQ(URIEncode(clean), clean);
+  for (const std::size_t at :
+       {std::size_t{0}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097}, std::size_t{8191},
+        std::size_t{12287}, clean.size() - 1, clean.size()}) {
+    for (const EncodeCase& c : kEncodeCases) {
+      const std::u16string text = clean.substr(0, at) + c.text + clean.substr(at);
+      const std::u16string before = clean.substr(0, at);
+      const std::u16string after = clean.substr(at);
+      EXPECT_EQ(URIEncode(text), before + c.uri + after) << c.why << " at " << at;
+      EXPECT_EQ(FormEncode(text), before + c.form + after) << c.why << " at " << at;
+    }
+  }
+}
+
 TEST(EncodeBytes, EveryByteValue) {
   const std::u16string unreserved =
       u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
