@@ -171,6 +171,35 @@ void ReadTheClipboardElsewhere(Results& results) {
               }));
 }
 
+// What the clipboard offers pasted over all of input, encode run, and the
+// output copied and read by another program, with the memory after each.
+template <typename Box, typename Encode>
+void PasteEncodeAndCopy(Results& results, Box* input, Box* output, const Encode& encode) {
+  const auto paint = [](Box* box) { box->viewport()->repaint(); };
+  PrintMemory("before paste");
+  input->setFocus();
+  QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+  results.Add("paste", Time([&] {
+                QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+                paint(input);
+              }));
+  PrintMemory("after paste");
+  results.Add("encode", Time([&] {
+                encode();
+                paint(output);
+              }));
+  PrintMemory("after encode");
+  output->setFocus();
+  CatchUpWithTheXServer(*output->window());
+  results.Add("copy the output", Time([&] {
+                QTest::keyClick(output, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+              }));
+  PrintMemory("after copy");
+  ReadTheClipboardElsewhere(results);
+  PrintMemory("after the copy was read");
+}
+
 std::u16string Joined(const std::vector<std::u16string_view>& runs) {
   std::u16string text;
   for (const std::u16string_view run : runs) text += run;
@@ -204,28 +233,8 @@ void RunMemo(std::size_t megabytes, bool lines) {
   // program over the "http://", Encode, and the output copied for another
   // program to read.
   OfferOnTheClipboard(Input(megabytes, lines));
-  PrintMemory("before paste");
-  input->setFocus();
-  QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
-  results.Add("paste", Time([&] {
-                QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
-                paint(input);
-              }));
-  PrintMemory("after paste");
-  results.Add("encode", Time([&] {
-                QTest::mouseClick(form.btnEncode, Qt::LeftButton);
-                paint(output);
-              }));
-  PrintMemory("after encode");
-  output->setFocus();
-  CatchUpWithTheXServer(*output->window());
-  results.Add("copy the output", Time([&] {
-                QTest::keyClick(output, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
-              }));
-  PrintMemory("after copy");
-  ReadTheClipboardElsewhere(results);
-  PrintMemory("after the copy was read");
+  PasteEncodeAndCopy(results, input, output,
+                     [&] { QTest::mouseClick(form.btnEncode, Qt::LeftButton); });
 
   // The rest from an empty box, so that what setting the text adds is its own.
   input->SetText(std::u16string());
@@ -342,27 +351,10 @@ void RunPlain(std::size_t megabytes, bool lines) {
               }));
   input->clear();
   OfferOnTheClipboard(ToU16String(text));
-  PrintMemory("before paste");
-  results.Add("paste", Time([&] {
-                QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
-                paint(input);
-              }));
-  PrintMemory("after paste");
-  results.Add("encode", Time([&] {
-                const std::u16string plain = ToU16String(input->toPlainText());
-                output->setPlainText(ToQString(FormEncode(plain)));
-                paint(output);
-              }));
-  PrintMemory("after encode");
-  output->setFocus();
-  CatchUpWithTheXServer(*output->window());
-  results.Add("copy the output", Time([&] {
-                QTest::keyClick(output, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
-              }));
-  PrintMemory("after copy");
-  ReadTheClipboardElsewhere(results);
-  PrintMemory("after the copy was read");
+  PasteEncodeAndCopy(results, input, output, [&] {
+    const std::u16string plain = ToU16String(input->toPlainText());
+    output->setPlainText(ToQString(FormEncode(plain)));
+  });
   input->setPlainText(output->toPlainText());
   paint(input);
   results.Add("decode", Time([&] {

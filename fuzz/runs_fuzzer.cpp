@@ -4,32 +4,16 @@
 // a fuzzer; the unit tests build them from the tables' cases.)
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <span>
 #include <vector>
 
+#include "Decoding.h"
 #include "FuzzText.h"
 #include "codec/UURIEncode.h"
-#include "failure/Exception.h"
 
 namespace {
 
 using corvuna::TextRuns;
-
-struct Decoded {
-  std::u16string text;
-  std::optional<std::size_t> error;
-  friend bool operator==(const Decoded&, const Decoded&) = default;
-};
-
-template <typename Text>
-Decoded DecodeOf(const Text& text) {
-  try {
-    return {corvuna::URIDecode(text), std::nullopt};
-  } catch (const corvuna::EConvertError& error) {
-    return {u"", error.Position()};
-  }
-}
 
 // Runs that end at each cut, the cuts spread over the text by the seeds.
 std::vector<std::u16string_view> CutAt(std::u16string_view text,

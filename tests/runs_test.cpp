@@ -10,33 +10,13 @@
 #include <vector>
 
 #include "CodecCases.h"
+#include "Decoding.h"
 #include "codec/TextParts.h"
 #include "codec/UURIEncode.h"
 #include "failure/Exception.h"
 
 namespace corvuna {
 namespace {
-
-// The decoding, or the position of the error.
-struct Decoded {
-  std::u16string text;
-  std::optional<std::size_t> error;
-  friend bool operator==(const Decoded&, const Decoded&) = default;
-};
-
-template <typename Text>
-Decoded DecodeOf(const Text& text) {
-  try {
-    return {URIDecode(text), std::nullopt};
-  } catch (const EConvertError& error) {
-    return {u"", error.Position()};
-  }
-}
-
-void PrintTo(const Decoded& decoded, std::ostream* os) {
-  *os << (decoded.error ? "error at " + std::to_string(*decoded.error)
-                        : std::to_string(decoded.text.size()) + " units");
-}
 
 std::vector<std::u16string_view> CutAt(std::u16string_view text,
                                        const std::vector<std::size_t>& cuts) {
