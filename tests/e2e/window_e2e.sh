@@ -20,15 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-expect_eq() {  # what, actual, expected
-  [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
-  echo "ok: $1"
-}
+source "$(dirname "$0")/checks.sh"
 
 # A private X server on a free display, with a window manager so that the
 # window can be closed as a person would close it.
