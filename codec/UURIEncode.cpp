@@ -39,6 +39,21 @@ std::size_t EncodedLength(std::u16string_view text, SpaceAs space) {
 // enough that the copy reads them from cache.
 constexpr std::size_t kCopyBlock = 4096;
 
+// Where the block from from ends: kCopyBlock units on, or before the second
+// half of a pair that this would cut.
+std::size_t BlockEnd(std::u16string_view text, std::size_t from) {
+  std::size_t end = std::min(from + kCopyBlock, text.size());
+  if (end < text.size() && IsHighSurrogate(text[end - 1])) --end;
+  return end;
+}
+
+// A block's encoded length with spaces escaped: its own length only when
+// the block is its own encoding, in form encoding as well (a space is not
+// its own form encoding, though "+" is as long).
+std::size_t EscapedLength(std::u16string_view block) {
+  return EncodedLength(block, SpaceAs::kEscape);
+}
+
 // A new string, written once: the kernels write every unit, so it is not
 // filled with zeros first. (GCC 12's library hands the operation the
 // capacity rather than the length asked for, so the lengths are kept here.)
@@ -50,26 +65,27 @@ constexpr std::size_t kCopyBlock = 4096;
 std::u16string Encode(std::u16string_view text, SpaceAs space) {
   std::u16string encoded;
   std::size_t copied = 0;
-  std::size_t block_end = 0;
-  std::size_t block_length = 0;  // of the block that ended the copy
-  encoded.resize_and_overwrite(text.size(), [&](char16_t* out, std::size_t) {
-    while (copied < text.size()) {
-      block_end = std::min(copied + kCopyBlock, text.size());
-      // A block ends between the halves of a pair only at the text's end.
-      if (block_end < text.size() && IsHighSurrogate(text[block_end - 1])) --block_end;
-      const std::u16string_view block = text.substr(copied, block_end - copied);
-      // Counted with spaces escaped: a space is not its own form encoding
-      // either, though "+" is as long.
-      if (EncodedLength(block, SpaceAs::kEscape) != block.size()) {
-        block_length = EncodedLength(block, space);
-        break;
-      }
-      std::memcpy(out + copied, block.data(), block.size() * sizeof(char16_t));
-      copied = block_end;
-    }
-    return copied;
-  });
-  if (copied == text.size()) return encoded;
+  std::size_t block_end = BlockEnd(text, 0);
+  std::u16string_view block = text.substr(0, block_end);
+  // A text of one block is counted once and encoded: copying it would save
+  // nothing.
+  const bool several_blocks = block_end < text.size();
+  std::size_t block_length = several_blocks ? EscapedLength(block) : 0;
+  if (several_blocks && block_length == block.size()) {
+    encoded.resize_and_overwrite(text.size(), [&](char16_t* out, std::size_t) {
+      do {
+        std::memcpy(out + copied, block.data(), block.size() * sizeof(char16_t));
+        copied = block_end;
+        if (copied == text.size()) break;
+        block_end = BlockEnd(text, copied);
+        block = text.substr(copied, block_end - copied);
+        block_length = EscapedLength(block);
+      } while (block_length == block.size());
+      return copied;
+    });
+    if (copied == text.size()) return encoded;
+  }
+  if (!several_blocks || space != SpaceAs::kEscape) block_length = EncodedLength(block, space);
   std::size_t length = CheckedLength(copied, block_length, 1, kMaxUnits);
   length = CheckedLength(length, EncodedLength(text.substr(block_end), space), 1, kMaxUnits);
   // The copied blocks stay at the start of the longer string.

@@ -1,7 +1,8 @@
 // Encoding any text or bytes writes only unreserved characters, "%", upper-case
 // hex digits and, in the form variant, "+"; the length is exactly one
 // character for each unreserved byte and three for each other one; and the
-// form variant is the plain one with "%20" written "+".
+// form variant is the plain one with "%20" written "+"; and text after a
+// long stretch with nothing to escape encodes as it does on its own.
 #include <cstdio>
 #include <cstdlib>
 
@@ -66,5 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckEncoding(utf8, plain, false);
   CheckEncoding(utf8, FormEncode(text), true);
   FUZZ_CHECK(FormEncode(text) == PlusForEscapedSpace(plain));
+
+  // After a stretch with nothing to escape, longer than the blocks that
+  // such text is copied in, the text encodes as it does on its own; the
+  // stretch's length moves the blocks' edge through the text.
+  const std::u16string clean(4090 + (size == 0 ? 0 : data[0] % 12), u'a');
+  FUZZ_CHECK(URIEncode(clean + text) == clean + plain);
+  FUZZ_CHECK(FormEncode(clean + text) == clean + FormEncode(text));
   return 0;
 }
