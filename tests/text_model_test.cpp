@@ -378,10 +378,12 @@ namespace corvuna::text {
 namespace {
 
 // Widths by a simple rule: ASCII letters 64, other BMP characters 128,
-// characters beyond it 200, line breaks nothing.
+// characters beyond it 200 to 260, line breaks nothing.
 std::int32_t FakeAdvance(char32_t c) {
   if (c == u'\r' || c == u'\n') return 0;
-  if (c >= 0x10000) return 200;
+  // Each character beyond the BMP its own width, so that one taken for
+  // another shows.
+  if (c >= 0x10000) return 200 + static_cast<std::int32_t>(c % 61);
   return c < 0x80 ? 64 : 128;
 }
 
@@ -390,7 +392,9 @@ Width BruteWidth(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
                       text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-    width += pair ? 200 : FakeAdvance(text[i]);
+    width += pair ? FakeAdvance(0x10000 + ((char32_t{text[i]} - 0xD800) << 10) +
+                                (char32_t{text[i + 1]} - 0xDC00))
+                  : FakeAdvance(text[i]);
     i += pair ? 1 : 0;
   }
   return width;
@@ -406,7 +410,9 @@ class TextGeometryTest : public testing::Test {
 
 TEST_F(TextGeometryTest, WidthsAndPositionsMatchAPlainCount) {
   std::mt19937 random(11);
-  const std::u16string_view alphabet[] = {u"a", u"b", u"\u00E9", u"\u4E2D", u"\U0001F600"};
+  // Three characters beyond the BMP whose code points end alike.
+  const std::u16string_view alphabet[] = {u"a",          u"b",          u"\u00E9",    u"\u4E2D",
+                                          u"\U0001F600", u"\U0001F700", u"\U00020000"};
   for (int round = 0; round < 6; ++round) {
     // Long runs, so that the sums every few hundred units are used, made
     // of pieces, so that runs cross them.
@@ -414,7 +420,8 @@ TEST_F(TextGeometryTest, WidthsAndPositionsMatchAPlainCount) {
     std::u16string expected;
     for (int edit = 0; edit < 8; ++edit) {
       std::u16string written;
-      for (auto k = 200 + random() % 3000; k > 0; --k) written += alphabet[random() % 5];
+      for (auto k = 200 + random() % 3000; k > 0; --k)
+        written += alphabet[random() % std::size(alphabet)];
       const auto at = static_cast<Position>(random() % (expected.size() + 1));
       // Never between the halves of a pair.
       const bool inside_pair = at > 0 && at < static_cast<Position>(expected.size()) &&

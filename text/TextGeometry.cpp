@@ -46,6 +46,7 @@ void AdvanceTable::Reset(Measure measure, Width tab_distance) {
   tab_distance_ = std::max<Width>(tab_distance, 1);
   std::fill(bmp_.begin(), bmp_.end(), -1);
   astral_.clear();
+  recent_astral_.fill({});
   ++generation_;
   ascii_.fill(-1);
   bmp_[u'\t'] = 0;
@@ -63,13 +64,19 @@ std::int32_t AdvanceTable::Learn(char16_t unit) {
   return bmp_[unit];
 }
 
-std::int32_t AdvanceTable::OfCodePoint(char32_t code_point) {
-  if (code_point < 0x10000) return OfUnit(static_cast<char16_t>(code_point));
-  const auto known = astral_.find(code_point);
-  if (known != astral_.end()) return known->second;
-  const std::int32_t advance = std::clamp(measure_ ? measure_(code_point) : 0, 0, kAdvanceBits);
-  astral_.emplace(code_point, advance);
-  return advance;
+std::int32_t AdvanceTable::EntryOfCodePoint(char32_t code_point) {
+  if (code_point < 0x10000) return EntryOfUnit(static_cast<char16_t>(code_point));
+  RecentAstral& recent = recent_astral_[code_point % recent_astral_.size()];
+  if (recent.code_point == code_point) return recent.entry;
+  auto known = astral_.find(code_point);
+  if (known == astral_.end()) {
+    const std::int32_t advance = std::clamp(measure_ ? measure_(code_point) : 0, 0, kAdvanceBits);
+    known =
+        astral_.emplace(code_point, advance | (ShapesWithNeighbours(code_point) ? kShapedBit : 0))
+            .first;
+  }
+  recent = {code_point, known->second};
+  return known->second;
 }
 
 // One pass over text: the advances added up (tabs counting nothing), the
@@ -123,9 +130,9 @@ struct TextGeometry::LineScan {
         }
         added = 0;
       } else if (IsHigh(unit) && i + 1 < size && IsLow(units[i + 1])) {
-        const char32_t code_point = Pair(unit, units[i + 1]);
-        added += advances.OfCodePoint(code_point);
-        shaped += ShapesWithNeighbours(code_point) ? 1U : 0U;
+        const std::int32_t entry = advances.EntryOfCodePoint(Pair(unit, units[i + 1]));
+        added += entry & AdvanceTable::kAdvanceBits;
+        shaped += static_cast<std::uint32_t>(entry >> 30);
         i += 2;
       } else {
         const std::int32_t entry = advances.EntryOfUnit(unit);

@@ -46,7 +46,13 @@ class AdvanceTable {
     const std::int32_t entry = bmp_[unit];
     return entry >= 0 ? entry : Learn(unit);
   }
-  std::int32_t OfCodePoint(char32_t code_point);
+  std::int32_t OfCodePoint(char32_t code_point) {
+    return EntryOfCodePoint(code_point) & kAdvanceBits;
+  }
+  // The same with kShapedBit, for any code point. Characters beyond the
+  // BMP (emoji, most often) are looked up in a small table of the recent
+  // ones before the map of all.
+  std::int32_t EntryOfCodePoint(char32_t code_point);
   // The ASCII advances learnt so far, -1 where not yet; tab, CR and LF stay
   // -1. Learning them when first met keeps a font change from asking the
   // font for all 128 (a box at start-up meets a few).
@@ -62,6 +68,11 @@ class AdvanceTable {
   std::array<std::int32_t, 128> ascii_{};
   std::vector<std::int32_t> bmp_ = std::vector<std::int32_t>(0x10000, -1);
   std::unordered_map<char32_t, std::int32_t> astral_;
+  struct RecentAstral {
+    char32_t code_point = 0;  // never one beyond the BMP: an empty slot
+    std::int32_t entry = 0;
+  };
+  std::array<RecentAstral, 256> recent_astral_{};  // by the code point's low bits
   std::uint64_t generation_ = 0;
 };
 
