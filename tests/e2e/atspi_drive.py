@@ -10,6 +10,8 @@ import time
 
 import pyatspi
 
+from atspi_bus import find_application
+
 
 def find(node, role, name):
     if node.getRoleName() == role and node.name == name:
@@ -20,16 +22,6 @@ def find(node, role, name):
             if found is not None:
                 return found
     return None
-
-
-def application(name, seconds=15):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        for candidate in pyatspi.Registry.getDesktop(0):
-            if candidate is not None and candidate.name == name:
-                return candidate
-        time.sleep(0.2)
-    sys.exit(f"no application named {name!r} on the accessibility bus")
 
 
 def wait_showing(app, seconds=15):
@@ -50,7 +42,9 @@ def control(app, role, name):
     return found
 
 
-app = application(sys.argv[1])
+app = find_application(sys.argv[1])
+if app is None:
+    sys.exit(f"no application named {sys.argv[1]!r} on the accessibility bus")
 verb = sys.argv[2]
 if verb == "showing":
     wait_showing(app)

@@ -3,19 +3,10 @@
 name of every accessible object in its tree, one per line, indented by depth.
     atspi_tree.py APPLICATION_NAME"""
 import sys
-import time
 
 import pyatspi
 
-
-def find(name, seconds=15):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        for application in pyatspi.Registry.getDesktop(0):
-            if application is not None and application.name == name:
-                return application
-        time.sleep(0.2)
-    return None
+from atspi_bus import find_application
 
 
 def describe(node):
@@ -37,7 +28,7 @@ def walk(node, depth):
             walk(child, depth + 1)
 
 
-application = find(sys.argv[1])
+application = find_application(sys.argv[1])
 if application is None:
     names = [a.name for a in pyatspi.Registry.getDesktop(0) if a is not None]
     sys.exit(f"no application named {sys.argv[1]!r} on the accessibility bus (found {names})")

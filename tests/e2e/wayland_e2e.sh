@@ -25,7 +25,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>"$work/bus.log")
 export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
 pids+=("${bus##*$'\n'}")
-drive() { /usr/bin/python3 "$here/atspi_drive.py" Corvuna "$@"; }
+drive() { /usr/bin/python3 -B "$here/atspi_drive.py" Corvuna "$@"; }
 
 start_weston() {  # socket, backend options...
   local socket=$1

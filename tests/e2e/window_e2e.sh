@@ -123,7 +123,7 @@ replace_input() {
 expect_eq "input at start" "$(box_text click_input)" "http://"
 
 # What a screen reader is told: every control named, with its role.
-/usr/bin/python3 "$(dirname "$0")/atspi_tree.py" Corvuna >"$work/atspi" ||
+/usr/bin/python3 -B "$(dirname "$0")/atspi_tree.py" Corvuna >"$work/atspi" ||
   fail "the accessibility bus: $(cat "$work/atspi")"
 while IFS= read -r line; do
   grep -qxF -- "$line" "$work/atspi" || fail "screen reader: no '$line' in $(cat "$work/atspi")"
