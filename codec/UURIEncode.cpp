@@ -1,6 +1,7 @@
 #include "codec/UURIEncode.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <future>
@@ -192,6 +193,76 @@ void Trim(std::u16string& decoded) {
   if (decoded.size() < decoded.capacity() / 4 * 3) decoded.shrink_to_fit();
 }
 
+// Units decoded at a time when only the length of the decoding is wanted.
+constexpr std::size_t kMeasureChunk = 8192;
+
+// Where the chunk of units from from ends: kMeasureChunk units on, or the
+// last place before that where decoding cuts cleanly; 0 when there is no
+// such place in the chunk's second half (a made-up text, such as thousands
+// of escapes of bytes that continue a sequence).
+std::size_t ChunkEnd(std::u16string_view units, std::size_t from) {
+  if (units.size() - from <= kMeasureChunk) return units.size();
+  // A cut test reads two units on either side.
+  const std::size_t last = std::min(from + kMeasureChunk, units.size() - 3);
+  for (std::size_t end = last; end > from + kMeasureChunk / 2; --end) {
+    if (DecodingCutsCleanly(units, end)) return end;
+  }
+  return 0;
+}
+
+// The length of the decoding of parts and, if there is one, the position
+// of its first bad escape, as DecodeInto reports them, found by decoding a
+// chunk at a time into scratch memory; nothing when a chunk has no place
+// to end.
+std::optional<kernels::DecodeResult> MeasureDecoding(std::span<const TextPart> parts) noexcept {
+  std::array<char16_t, kMeasureChunk> scratch;
+  std::size_t written = 0;
+  for (const TextPart& part : parts) {
+    for (std::size_t from = 0; from < part.units.size();) {
+      const std::size_t end = ChunkEnd(part.units, from);
+      if (end == 0) return std::nullopt;
+      const kernels::DecodeResult result =
+          kernels::Active().decode_text(part.units.data() + from, end - from, scratch.data());
+      if (result.status != kernels::DecodeStatus::kDecoded) {
+        return kernels::DecodeResult{result.status, part.at + from + result.read, written};
+      }
+      written += result.written;
+      from = end;
+    }
+  }
+  return kernels::DecodeResult{kernels::DecodeStatus::kDecoded, 0, written};
+}
+
+// Decodes a text of size units, in the two halves given, into room for
+// all of its units, then gives back what went unused.
+std::u16string DecodeInPlace(std::size_t size, std::span<const TextPart> first,
+                             std::span<const TextPart> second) {
+  std::optional<std::size_t> bad_escape;
+  std::u16string decoded;
+  decoded.resize_and_overwrite(size, [&](char16_t* out, std::size_t) {
+    // Each half decodes into the room of its own units: the first half's
+    // decoding ends before the second's starts, and then moves up to it.
+    const std::size_t second_at = second.empty() ? size : second.front().at;
+    kernels::DecodeResult second_result;
+    kernels::DecodeResult first_result;
+    AtOnce(
+        !second.empty(), [&] { second_result = DecodeInto(second, out + second_at); },
+        [&] { first_result = DecodeInto(first, out); });
+    for (const kernels::DecodeResult& result : {first_result, second_result}) {
+      if (result.status != kernels::DecodeStatus::kDecoded) {
+        bad_escape = result.read;
+        return std::size_t{0};
+      }
+    }
+    std::memmove(out + first_result.written, out + second_at,
+                 second_result.written * sizeof(char16_t));
+    return first_result.written + second_result.written;
+  });
+  if (bad_escape) ThrowInvalidEscape(*bad_escape);
+  Trim(decoded);
+  return decoded;
+}
+
 std::u16string EncodeBytes(std::string_view bytes, SpaceAs space) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const kernels::Kernel& kernel = kernels::Active();
@@ -252,35 +323,38 @@ std::u16string URIEncode(TextRuns text) { return Encode(text, SpaceAs::kEscape);
 
 std::u16string FormEncode(TextRuns text) { return Encode(text, SpaceAs::kPlus); }
 
+// A long text is decoded twice: first a chunk at a time into scratch memory
+// that stays in cache, for the length of its decoding and its first bad
+// escape, then into a string of exactly that length. Decoding into room for
+// the whole input and trimming it afterwards writes the decoding into fresh
+// memory twice, which costs more than decoding it again.
 std::u16string URIDecode(TextRuns runs) {
   TextParts text(runs, DecodingCutsCleanly);
   const std::size_t split = SplitInTwo(text);
   const std::span<const TextPart> first = text.Parts().subspan(0, split);
   const std::span<const TextPart> second = text.Parts().subspan(split);
-  std::optional<std::size_t> bad_escape;
-  std::u16string decoded;
-  decoded.resize_and_overwrite(text.Size(), [&](char16_t* out, std::size_t) {
-    // Each half decodes into the room of its own units: the first half's
-    // decoding ends before the second's starts, and then moves up to it.
-    const std::size_t second_at = second.empty() ? text.Size() : second.front().at;
-    kernels::DecodeResult second_result;
-    kernels::DecodeResult first_result;
+  if (text.Size() >= kTwoThreadUnits) {
+    std::optional<kernels::DecodeResult> measured[2];
     AtOnce(
-        !second.empty(), [&] { second_result = DecodeInto(second, out + second_at); },
-        [&] { first_result = DecodeInto(first, out); });
-    for (const kernels::DecodeResult& result : {first_result, second_result}) {
-      if (result.status != kernels::DecodeStatus::kDecoded) {
-        bad_escape = result.read;
-        return std::size_t{0};
+        !second.empty(), [&] { measured[1] = MeasureDecoding(second); },
+        [&] { measured[0] = MeasureDecoding(first); });
+    if (measured[0] && measured[1]) {
+      for (const std::optional<kernels::DecodeResult>& half : measured) {
+        if (half->status != kernels::DecodeStatus::kDecoded) ThrowInvalidEscape(half->read);
       }
+      const std::size_t first_length = measured[0]->written;
+      const std::size_t length = first_length + measured[1]->written;
+      std::u16string decoded;
+      decoded.resize_and_overwrite(length, [&](char16_t* out, std::size_t) {
+        AtOnce(
+            !second.empty(), [&] { DecodeInto(second, out + first_length); },
+            [&] { DecodeInto(first, out); });
+        return length;
+      });
+      return decoded;
     }
-    std::memmove(out + first_result.written, out + second_at,
-                 second_result.written * sizeof(char16_t));
-    return first_result.written + second_result.written;
-  });
-  if (bad_escape) ThrowInvalidEscape(*bad_escape);
-  Trim(decoded);
-  return decoded;
+  }
+  return DecodeInPlace(text.Size(), first, second);
 }
 
 std::size_t URIDecodeInto(std::u16string_view text, char16_t* out) {

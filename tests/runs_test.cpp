@@ -152,5 +152,36 @@ TEST(TextRuns, ALongTextReportsItsFirstBadEscape) {
   }
 }
 
+// A long text is measured a few thousand units at a time before it is
+// decoded, each stretch ending where decoding cuts cleanly. Escapes of
+// bytes that continue a sequence give no such place: a short run of them
+// moves a stretch's end back, a long one makes the text decode the other
+// way; either gives what the joined text gives, bad escapes included.
+TEST(TextRuns, ALongTextWithStretchesThatCannotBeCut) {
+  const std::u16string good = u"%E6%97%A5 caf%C3%A9 ";
+  std::u16string text;
+  while (text.size() < (std::size_t{3} << 20)) text += good;
+  const auto continuations = [](std::size_t count) {
+    std::u16string run;
+    for (std::size_t i = 0; i < count; ++i) run += u"%80";
+    return run;
+  };
+  for (const std::size_t count : {std::size_t{1000}, std::size_t{5000}}) {
+    for (const std::size_t where : {std::size_t{100000}, text.size() / 2 + 7, text.size() - 20}) {
+      for (const bool broken : {false, true}) {
+        const std::size_t at = where / good.size() * good.size();
+        std::u16string long_text = text;
+        long_text.insert(at, continuations(count));
+        if (broken) long_text.replace(at + 3 * count - 3, 3, u"%8z");
+        for (const std::vector<std::size_t>& cuts :
+             {std::vector<std::size_t>{}, {at + count}, {1000, at + 3 * count + 1}}) {
+          EXPECT_EQ(DecodeOf(CutAt(long_text, cuts)), DecodeOf(std::u16string_view(long_text)))
+              << count << " escapes at " << at << (broken ? ", the last one bad" : "");
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace corvuna
