@@ -110,6 +110,18 @@ struct TextGeometry::LineScan {
         added += a + b + c + d;
         i += 4;
       }
+      // Then a unit at a time, with one branch each, while no unit is a
+      // control character or a surrogate and every advance is known: text
+      // that mixes scripts, where the branches below would go wrong often.
+      const std::int32_t* entries = advances.UnitEntries();
+      while (i < end) {
+        const char16_t unit = units[i];
+        const std::int32_t entry = entries[unit];
+        if (entry < 0 || unit < 0x20 || (unit & 0xF800) == 0xD800) break;
+        added += entry & AdvanceTable::kAdvanceBits;
+        shaped += static_cast<std::uint32_t>(entry >> 30);
+        ++i;
+      }
       if (i >= end) break;
       const char16_t unit = units[i];
       if (unit < 0x80) {

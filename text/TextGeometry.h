@@ -53,6 +53,9 @@ class AdvanceTable {
   // BMP (emoji, most often) are looked up in a small table of the recent
   // ones before the map of all.
   std::int32_t EntryOfCodePoint(char32_t code_point);
+  // The entries of every BMP unit, as EntryOfUnit gives them, -1 where not
+  // learnt yet.
+  const std::int32_t* UnitEntries() const { return bmp_.data(); }
   // The ASCII advances learnt so far, -1 where not yet; tab, CR and LF stay
   // -1. Learning them when first met keeps a font change from asking the
   // font for all 128 (a box at start-up meets a few).
