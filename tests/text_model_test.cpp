@@ -534,5 +534,108 @@ TEST_F(TextGeometryTest, TheWidestLineIsMeasuredBetweenBreaks) {
   EXPECT_EQ(geometry.AdvanceSum(document.Units(), 5001, 12001), 7000 * 64);
 }
 
+// A text of a million units and more is summed in two halves at once, each
+// with only what the table has learnt; what they miss is learnt and summed
+// again. Whatever the text holds (pairs across strides and across the
+// halves, tabs in the second half's first line, characters first met in
+// either half), its widths and marks are those of a walk over it.
+struct LongTextCase {
+  const char* name;
+  std::size_t line_every;  // units; 0 for one line
+  int tabs_per_million;
+  bool tab_in_second_half;  // one three quarters in
+};
+
+class LongTextSums : public TextGeometryTest, public testing::WithParamInterface<LongTextCase> {};
+
+TEST_P(LongTextSums, MatchAWalk) {
+  const LongTextCase& c = GetParam();
+  std::mt19937 random(31);
+  const std::u16string_view early[] = {u"a", u"b", u"\u00E9", u"\u4E2D", u"\U0001F600", u"\u0645"};
+  // First met past the units that are summed before the halves start.
+  const std::u16string_view late[] = {u"\u0416", u"\U0001F680", u"\U00020001",
+                                      std::u16string_view(u"\xD800", 1)};
+  std::u16string text;
+  std::size_t line = 0;
+  while (text.size() < (std::size_t{5} << 18)) {
+    if (c.line_every != 0 && ++line % c.line_every == 0) {
+      text += random() % 2 ? u"\r\n" : u"\n";
+    } else if (c.tabs_per_million > 0 &&
+               static_cast<int>(random() % 1000000) < c.tabs_per_million) {
+      text += u'\t';
+    } else if (text.size() > 200000 && random() % 50 == 0) {
+      text += late[random() % std::size(late)];
+    } else {
+      text += early[random() % std::size(early)];
+    }
+  }
+  if (c.tab_in_second_half) text[text.size() / 4 * 3] = u'\t';
+
+  const auto is_pair_at = [&](std::size_t k) {
+    return k + 1 < text.size() && text[k] >= 0xD800 && text[k] <= 0xDBFF && text[k + 1] >= 0xDC00 &&
+           text[k + 1] <= 0xDFFF;
+  };
+  const auto advance_at = [&](std::size_t k) -> Width {
+    if (text[k] == u'\t') return 0;
+    return is_pair_at(k) ? FakeAdvance(0x10000 + ((char32_t{text[k]} - 0xD800) << 10) +
+                                       (char32_t{text[k + 1]} - 0xDC00))
+                         : FakeAdvance(text[k]);
+  };
+  // The walk: the widest line, tabs to their stops, and every advance summed.
+  std::vector<Width> before(text.size() + 1, 0);
+  Width widest = 0;
+  Width x = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const bool low_of_pair = k > 0 && is_pair_at(k - 1);
+    const Width advance = low_of_pair ? 0 : advance_at(k);
+    before[k + 1] = before[k] + advance;
+    if (text[k] == u'\r' || text[k] == u'\n') {
+      widest = std::max(widest, x);
+      x = 0;
+    } else if (text[k] == u'\t') {
+      x = (x / (80 * 64) + 1) * (80 * 64);
+    } else {
+      x += advance;
+    }
+  }
+  widest = std::max(widest, x);
+
+  TextDocument document;
+  document.SetText(std::u16string(text));
+  EXPECT_EQ(geometry.WidestLine(document.Units()), widest);
+  for (int probe = 0; probe < 200; ++probe) {
+    std::size_t from = random() % text.size();
+    std::size_t to = from + random() % (text.size() - from + 1);
+    if (from > 0 && is_pair_at(from - 1)) --from;
+    if (to > 0 && to < text.size() && is_pair_at(to - 1)) --to;
+    ASSERT_EQ(geometry.AdvanceSum(document.Units(), static_cast<Position>(from),
+                                  static_cast<Position>(to)),
+              before[to] - before[from])
+        << from << ".." << to;
+    std::size_t next_tab = to;
+    for (std::size_t k = from; k < to; ++k) {
+      if (text[k] == u'\t') {
+        next_tab = k;
+        break;
+      }
+    }
+    ASSERT_EQ(geometry.NextMark(document.Units(), static_cast<Position>(from),
+                                static_cast<Position>(to), TextGeometry::kTabs),
+              static_cast<Position>(next_tab))
+        << from << ".." << to;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LongTextSums,
+                         testing::Values(LongTextCase{"OneLine", 0, 0, false},
+                                         LongTextCase{"OneLineWithATabInTheSecondHalf", 0, 0, true},
+                                         LongTextCase{"OneLineWithTabs", 0, 40, false},
+                                         LongTextCase{"Lines", 80, 0, false},
+                                         LongTextCase{"LinesWithTabs", 80, 3000, true},
+                                         LongTextCase{"LongLinesWithTabs", 70000, 20, false}),
+                         [](const testing::TestParamInfo<LongTextCase>& param) {
+                           return param.param.name;
+                         });
+
 }  // namespace
 }  // namespace corvuna::text

@@ -53,6 +53,9 @@ class AdvanceTable {
   // BMP (emoji, most often) are looked up in a small table of the recent
   // ones before the map of all.
   std::int32_t EntryOfCodePoint(char32_t code_point);
+  // The entry of a character beyond the BMP if it has been learnt, else -1.
+  // Changes nothing, so that threads may ask at once.
+  std::int32_t KnownEntryOf(char32_t code_point) const;
   // The entries of every BMP unit, as EntryOfUnit gives them, -1 where not
   // learnt yet.
   const std::int32_t* UnitEntries() const { return bmp_.data(); }
@@ -116,12 +119,23 @@ class TextGeometry {
     std::vector<std::uint32_t> shaped;
   };
   struct LineScan;
+  class KnownAdvances;
+  struct HalfScan;
 
   bool HasSums(const std::shared_ptr<const TextBuffer>& buffer) const;
   // The sums of buffer, made now if they are missing or stale.
   const BufferSums& SumsOf(const std::shared_ptr<const TextBuffer>& buffer);
   // Scans the whole buffer, keeping its sums.
   const BufferSums& Sum(const std::shared_ptr<const TextBuffer>& buffer, LineScan& scan);
+  // The same for a long buffer, in two halves at once.
+  void SumInHalves(const TextBuffer& buffer, LineScan& scan, BufferSums& sums);
+  // Scans stride k of buffer into sums, which are counted from base.
+  template <typename Advances>
+  static void ScanStride(const TextBuffer& buffer, std::size_t k, LineScan& scan,
+                         Advances& advances, BufferSums& sums, const LineScan& base);
+  // Scans the strides of half that are left with the advances learnt so far.
+  static void ScanHalf(const TextBuffer& buffer, const AdvanceTable& advances, HalfScan& half,
+                       BufferSums& sums);
   // The width of buffer's units [0, i).
   Width WidthBefore(const TextBuffer& buffer, const std::vector<Width>& sums, std::size_t i);
   // The width of units [from, to) of a piece's buffer.
