@@ -28,7 +28,11 @@ void LineIndex::Reset(const PieceTable& text) {
   AddStartsOwnedBy(text, 0, text.Length());
 }
 
+// No start lies inside [from, to) (the callers have removed them), so each
+// break met is in the line that the break before it began: a text of
+// millions of lines is indexed without a search for each.
 void LineIndex::AddStartsOwnedBy(const PieceTable& text, Position from, Position to) {
+  std::size_t line = starts_.PartitionOf(from);
   text.ForEachRun(from, to - from, [&](std::u16string_view run, Position at) {
     const char16_t* const begin = run.data();
     const char16_t* const end = begin + run.size();
@@ -36,8 +40,12 @@ void LineIndex::AddStartsOwnedBy(const PieceTable& text, Position from, Position
       const Position position = at + (p - begin);
       const Position next = position + 1;
       // A CR followed by LF owns nothing: the pair's start belongs to the LF.
-      if (*p == u'\r' && next < text.Length() && text.At(next) == u'\n') continue;
-      starts_.Split(starts_.PartitionOf(position), next);
+      if (*p == u'\r' &&
+          (p + 1 != end ? p[1] == u'\n' : next < text.Length() && text.At(next) == u'\n')) {
+        continue;
+      }
+      starts_.Split(line, next);
+      ++line;
     }
     return true;
   });
