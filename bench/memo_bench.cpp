@@ -3,8 +3,11 @@
 // its peak memory is its own. Times are from the action until the box has
 // painted the result. On X11 the clipboard is another program's (xclip), so
 // that a paste and a copy cross the X server; on Qt's offscreen platform it
-// stays in the process.
-//   memo_bench [--sizes 1,10,100,300] [--plain-limit 10]
+// stays in the process. With --runs, each case of our box runs that many
+// times, and each time is given as the median of the runs with the fastest
+// and the slowest beside it (this machine's times move by a third from one
+// run to the next); the other rows are those of the first run.
+//   memo_bench [--sizes 1,10,100,300] [--plain-limit 10] [--runs 1]
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -401,7 +405,25 @@ std::map<std::string, std::string> RunChild(const char* self, const std::string&
   return values;
 }
 
-int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t plain_limit) {
+// A time over several runs: the median, then the fastest and the slowest;
+// "failed" when a run did not give it.
+std::string TimeOverRuns(const std::vector<std::map<std::string, std::string>>& runs,
+                         const std::string& row) {
+  std::vector<double> times;
+  for (const auto& run : runs) {
+    const auto found = run.find(row);
+    if (found == run.end()) return "failed";
+    times.push_back(std::strtod(found->second.c_str(), nullptr));
+  }
+  std::sort(times.begin(), times.end());
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", times[times.size() / 2], times.front(),
+                times.back());
+  return text;
+}
+
+int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t plain_limit,
+           std::size_t runs) {
   const std::vector<std::string> rows = {"set",
                                          "first paint",
                                          "scroll to end",
@@ -425,7 +447,11 @@ int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t 
                                          "bytes/char over the text"};
   for (const bool lines : {false, true}) {
     for (const std::size_t megabytes : sizes) {
-      const auto memo = RunChild(self, "tmemo", megabytes, lines);
+      std::vector<std::map<std::string, std::string>> memo_runs;
+      for (std::size_t run = 0; run < runs; ++run) {
+        memo_runs.push_back(RunChild(self, "tmemo", megabytes, lines));
+      }
+      const auto& memo = memo_runs.front();
       std::map<std::string, std::string> plain;
       if (megabytes <= plain_limit) plain = RunChild(self, "plain", megabytes, lines);
       std::printf("\n%zu MB, %s\n", megabytes, lines ? "80-character lines" : "one line");
@@ -439,11 +465,13 @@ int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t 
         };
         const bool is_memory = row.starts_with("memory");
         const bool is_time = !is_memory && row != "peak MiB" && row != "bytes/char over the text";
+        const std::string ours =
+            is_time && runs > 1 ? TimeOverRuns(memo_runs, row) : get(memo, true);
         std::printf("| %s%s | %s | %s |\n", row.c_str(),
                     is_time     ? " (ms)"
                     : is_memory ? " (MiB now / peak)"
                                 : "",
-                    get(memo, true).c_str(), get(plain, megabytes <= plain_limit).c_str());
+                    ours.c_str(), get(plain, megabytes <= plain_limit).c_str());
       }
       std::fflush(stdout);
     }
@@ -482,10 +510,13 @@ int main(int argc, char** argv) {
   }
   std::vector<std::size_t> sizes = {1, 10, 100, 300};
   std::size_t plain_limit = 10;
+  std::size_t runs = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::string(argv[i]) == "--sizes") sizes = Sizes(argv[i + 1]);
     if (std::string(argv[i]) == "--plain-limit")
       plain_limit = std::strtoul(argv[i + 1], nullptr, 10);
+    if (std::string(argv[i]) == "--runs")
+      runs = std::max<std::size_t>(std::strtoul(argv[i + 1], nullptr, 10), 1);
   }
-  return Parent(argv[0], sizes, plain_limit);
+  return Parent(argv[0], sizes, plain_limit, runs);
 }
