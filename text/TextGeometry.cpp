@@ -312,7 +312,6 @@ void TextGeometry::ScanStride(const TextBuffer& buffer, std::size_t k, LineScan&
 void TextGeometry::ScanHalf(const TextBuffer& buffer, const AdvanceTable& advances, HalfScan& half,
                             BufferSums& sums) {
   KnownAdvances known(advances);
-  half.resume = half.last;
   for (std::size_t k = half.next; k < half.last; ++k) {
     if (!known.Missed()) {
       half.resume = k;
