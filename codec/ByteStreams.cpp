@@ -14,6 +14,7 @@ std::size_t EncodeBytesInto(std::string_view bytes, SpaceAs space, char* out) no
 
 std::int64_t ByteDecoder::Decode(std::string_view block, char* out) noexcept {
   auto* written = reinterpret_cast<unsigned char*>(out);
+  const unsigned char* const end = written + block.size() + 1;
   // An escape cut short by the last block: complete it from this one.
   if (pending_size_ > 0) {
     unsigned char escape[3];
@@ -21,7 +22,7 @@ std::int64_t ByteDecoder::Decode(std::string_view block, char* out) noexcept {
     const std::size_t taken = std::min(3 - pending_size_, block.size());
     std::copy_n(block.data(), taken, escape + pending_size_);
     const kernels::DecodeResult result =
-        kernels::Active().decode_bytes(escape, pending_size_ + taken, false, written);
+        kernels::Active().decode_bytes(escape, pending_size_ + taken, false, written, end);
     if (result.status == kernels::DecodeStatus::kBadEscape) {
       bad_escape_at_ = pending_at_;
       return -1;
@@ -38,7 +39,7 @@ std::int64_t ByteDecoder::Decode(std::string_view block, char* out) noexcept {
     pending_size_ = 0;
   }
   const kernels::DecodeResult result = kernels::Active().decode_bytes(
-      reinterpret_cast<const unsigned char*>(block.data()), block.size(), false, written);
+      reinterpret_cast<const unsigned char*>(block.data()), block.size(), false, written, end);
   written += result.written;
   switch (result.status) {
     case kernels::DecodeStatus::kBadEscape:

@@ -1,90 +1,22 @@
 // Every kernel this processor runs gives exactly what the scalar one gives,
-// at every length around the vector widths and with a bad escape anywhere.
+// at every length around the vector widths and with a bad escape anywhere,
+// writing into output of exactly the length it takes (KernelRuns.h).
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "KernelRuns.h"
 #include "codec/kernels/Kernels.h"
 
 namespace corvuna::kernels {
 namespace {
 
-std::u16string Encode(const Kernel& kernel, std::u16string_view text, SpaceAs space) {
-  // Room for the longest encoding, twelve units a unit.
-  std::u16string out(text.size() * 12, u'\0');
-  out.resize(static_cast<std::size_t>(
-      kernel.encode_text(text.data(), text.size(), space, out.data()) - out.data()));
-  return out;
-}
-
-std::u16string EncodeBytes(const Kernel& kernel, std::u16string_view text, SpaceAs space) {
-  std::string bytes(text.size(), '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i]);
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::u16string out(bytes.size() * 3, u'\0');
-  out.resize(static_cast<std::size_t>(kernel.encode_bytes(data, bytes.size(), space, out.data()) -
-                                      out.data()));
-  EXPECT_EQ(out.size(), bytes.size() + TextCounts::kAsciiEscapeWeight *
-                                           kernel.count_bytes(data, bytes.size(), space));
-  return out;
-}
-
-// The bytes to bytes encoding, which must be EncodeBytes's, narrowed.
-std::string EncodeToBytes(const Kernel& kernel, std::string_view bytes, SpaceAs space) {
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::string out(bytes.size() * 3, '\0');
-  out.resize(static_cast<std::size_t>(
-      kernel.encode_to_bytes(data, bytes.size(), space, out.data()) - out.data()));
-  return out;
-}
-
-struct DecodedBytes {
-  DecodeStatus status;
-  std::size_t read;
-  std::string bytes;
-
-  bool operator==(const DecodedBytes&) const = default;
-};
-
-DecodedBytes DecodeBytes(const Kernel& kernel, std::string_view bytes, bool last) {
-  std::string out(bytes.size(), '\0');
-  const DecodeResult result =
-      kernel.decode_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), last,
-                          reinterpret_cast<unsigned char*>(out.data()));
-  out.resize(result.written);
-  return {result.status, result.read, out};
-}
-
 std::string Narrow(std::u16string_view text) {
   std::string bytes(text.size(), '\0');
   for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i]);
   return bytes;
-}
-
-// What a decoding gave: the text, or where the bad escape is.
-struct Decoded {
-  DecodeStatus status;
-  std::size_t read;
-  std::u16string text;
-
-  bool operator==(const Decoded&) const = default;
-};
-
-Decoded Decode(const Kernel& kernel, std::u16string_view text) {
-  std::u16string out(text.size(), u'\0');
-  const DecodeResult result = kernel.decode_text(text.data(), text.size(), out.data());
-  if (result.status == DecodeStatus::kBadEscape) return {result.status, result.read, {}};
-  EXPECT_EQ(result.read, text.size());
-  out.resize(result.written);
-  return {result.status, result.read, out};
-}
-
-std::size_t Length(const TextCounts& counts, std::size_t size) {
-  return size + TextCounts::kAsciiEscapeWeight * counts.ascii_escapes +
-         TextCounts::kTwoByteWeight * counts.two_byte +
-         TextCounts::kThreeByteWeight * counts.three_byte + TextCounts::kPairWeight * counts.pairs;
 }
 
 // Text drawn from the units that take each path: plain, escaped, spaces,
@@ -125,24 +57,25 @@ TEST_P(KernelTest, MatchesTheScalarKernel) {
     for (int flavour = 0; flavour < 3; ++flavour) {
       const std::u16string text = RandomText(random, size, flavour);
       for (const SpaceAs space : {SpaceAs::kEscape, SpaceAs::kPlus}) {
-        const std::u16string expected = Encode(kScalar, text, space);
-        ASSERT_EQ(Encode(kernel, text, space), expected)
+        const std::u16string expected = EncodeText(kScalar, text, space);
+        ASSERT_EQ(EncodeText(kernel, text, space), expected)
             << size << " plus " << (space == SpaceAs::kPlus);
-        ASSERT_EQ(Length(kernel.count_text(text.data(), size, space), size), expected.size());
-        ASSERT_EQ(EncodeBytes(kernel, text, space), EncodeBytes(kScalar, text, space));
+        ASSERT_EQ(EncodedLength(kernel.count_text(text.data(), size, space), size),
+                  expected.size());
         const std::string bytes = Narrow(text);
-        ASSERT_EQ(EncodeToBytes(kernel, bytes, space), Narrow(EncodeBytes(kScalar, text, space)));
+        ASSERT_EQ(EncodeBytes(kernel, bytes, space), EncodeBytes(kScalar, bytes, space));
+        ASSERT_EQ(EncodeToBytes(kernel, bytes, space), Narrow(EncodeBytes(kScalar, bytes, space)));
       }
       for (const bool last : {false, true}) {
         const std::string bytes = Narrow(text);
         ASSERT_EQ(DecodeBytes(kernel, bytes, last), DecodeBytes(kScalar, bytes, last)) << size;
-        const std::string encoded = Narrow(Encode(kScalar, text, SpaceAs::kEscape));
+        const std::string encoded = Narrow(EncodeText(kScalar, text, SpaceAs::kEscape));
         ASSERT_EQ(DecodeBytes(kernel, encoded, last), DecodeBytes(kScalar, encoded, last)) << size;
       }
-      ASSERT_EQ(Decode(kernel, text), Decode(kScalar, text)) << size;
+      ASSERT_EQ(DecodeText(kernel, text), DecodeText(kScalar, text)) << size;
       // Decoding an encoding goes through every escape path.
-      const std::u16string encoded = Encode(kScalar, text, SpaceAs::kEscape);
-      ASSERT_EQ(Decode(kernel, encoded), Decode(kScalar, encoded)) << size;
+      const std::u16string encoded = EncodeText(kScalar, text, SpaceAs::kEscape);
+      ASSERT_EQ(DecodeText(kernel, encoded), DecodeText(kScalar, encoded)) << size;
     }
   }
 }
@@ -153,9 +86,9 @@ TEST_P(KernelTest, LongTextsMatch) {
   for (int round = 0; round < 20; ++round) {
     const std::u16string text = RandomText(random, 1 + random() % 4096, round % 3);
     const SpaceAs space = round % 2 == 0 ? SpaceAs::kPlus : SpaceAs::kEscape;
-    ASSERT_EQ(Encode(kernel, text, space), Encode(kScalar, text, space));
-    const std::u16string encoded = Encode(kScalar, text, SpaceAs::kEscape);
-    ASSERT_EQ(Decode(kernel, encoded), Decode(kScalar, encoded));
+    ASSERT_EQ(EncodeText(kernel, text, space), EncodeText(kScalar, text, space));
+    const std::u16string encoded = EncodeText(kScalar, text, SpaceAs::kEscape);
+    ASSERT_EQ(DecodeText(kernel, encoded), DecodeText(kScalar, encoded));
   }
 }
 
@@ -206,7 +139,7 @@ TEST_P(KernelTest, EscapedUtf8OfEveryKindMatches) {
   for (std::size_t size = 0; size < 400; ++size) {
     for (int round = 0; round < 4; ++round) {
       const std::u16string text = RandomEscapedUtf8(random, size);
-      ASSERT_EQ(Decode(kernel, text), Decode(kScalar, text)) << size;
+      ASSERT_EQ(DecodeText(kernel, text), DecodeText(kScalar, text)) << size;
       const std::string bytes = Narrow(text);
       ASSERT_EQ(DecodeBytes(kernel, bytes, true), DecodeBytes(kScalar, bytes, true)) << size;
     }
@@ -225,17 +158,17 @@ TEST_P(KernelTest, ABadEscapeAnywhereFailsThere) {
       if (inside_escape) continue;
       std::u16string text = plain;
       text.insert(at, bad);
-      const Decoded decoded = Decode(kernel, text);
+      const Decoding<std::u16string> decoded = DecodeText(kernel, text);
       ASSERT_EQ(decoded.status, DecodeStatus::kBadEscape) << "at " << at;
       ASSERT_EQ(decoded.read, at) << "at " << at;
       // The same for bytes; where the escape is merely cut by the end, a
       // block that is not the last says so.
       const std::string bytes = Narrow(text);
-      const DecodedBytes last = DecodeBytes(kernel, bytes, true);
+      const Decoding<std::string> last = DecodeBytes(kernel, bytes, true);
       ASSERT_EQ(last.status, DecodeStatus::kBadEscape) << "at " << at;
       ASSERT_EQ(last.read, at) << "at " << at;
       const bool cut = at + bad.size() == text.size() && (bad == u"%" || bad == u"%4");
-      const DecodedBytes more = DecodeBytes(kernel, bytes, false);
+      const Decoding<std::string> more = DecodeBytes(kernel, bytes, false);
       ASSERT_EQ(more.status, cut ? DecodeStatus::kCutShort : DecodeStatus::kBadEscape) << at;
       ASSERT_EQ(more.read, at) << "at " << at;
     }

@@ -80,7 +80,7 @@ struct Avx2Simd {
                               const ByteEscapes& escapes, char16_t* out) {
     return x86::EscapeUtf8OneByOne(bytes, length, escapes, out);
   }
-  static constexpr std::size_t kByteSlack = 1;
+  static constexpr std::size_t kByteSlack = 3;
   // Thirty-two bytes at a time.
   static std::size_t CopyUnreserved(const unsigned char* bytes, std::size_t size, char* out) {
     std::size_t copied = 0;

@@ -261,10 +261,11 @@ struct Simd : Avx2Simd {
             (_mm512_movepi8_mask(merged) & kept) == 0};
   }
 
+  // Writes exactly the bytes decoded.
   static EscapeBlock DecodeEscapes(const unsigned char* bytes, unsigned char* out) {
     __m512i decoded;
     const EscapeBlock block = DecodeEscapes(Load64(bytes), decoded);
-    if (block.read != 0) _mm512_storeu_si512(out, decoded);
+    if (block.read != 0) _mm512_mask_storeu_epi8(out, LowBits(block.written), decoded);
     return block;
   }
 
@@ -281,9 +282,13 @@ struct Simd : Avx2Simd {
     return DecodeEscapes(narrow, decoded);
   }
 
-  static void WidenBlock(ByteBlock bytes, char16_t* out) {
-    _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
-    _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+  // The first size bytes as units, and nothing past them.
+  static void WidenBlock(ByteBlock bytes, std::size_t size, char16_t* out) {
+    const std::uint64_t kept = LowBits(size);
+    _mm512_mask_storeu_epi16(out, static_cast<__mmask32>(kept),
+                             _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+    _mm512_mask_storeu_epi16(out + 32, static_cast<__mmask32>(kept >> 32),
+                             _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
   }
 
   static void StoreBlock(unsigned char* out, ByteBlock bytes) { _mm512_storeu_si512(out, bytes); }

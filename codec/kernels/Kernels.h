@@ -22,6 +22,8 @@ struct TextCounts {
   std::size_t two_byte = 0;
   std::size_t three_byte = 0;  // lone surrogates included: they become U+FFFD
   std::size_t pairs = 0;
+
+  bool operator==(const TextCounts&) const = default;
 };
 
 // kCutShort: the input ends inside an escape that may go on in the next
@@ -38,6 +40,12 @@ struct DecodeResult {
   std::size_t written = 0;
 };
 
+// What every kernel keeps to: it writes nothing at or past the end of the
+// output it is given, whatever its vectors' widths. An encoder is given
+// exactly the room its encoding takes; the text decoder writes its decoding
+// and nothing after it; the byte decoder is given the end of its output.
+// Where the output ends, the last block is stored masked or finished a unit
+// at a time; no caller needs room to spare.
 struct Kernel {
   const char* name;
   TextCounts (*count_text)(const char16_t* text, std::size_t size, SpaceAs space);
@@ -47,15 +55,16 @@ struct Kernel {
   std::size_t (*count_bytes)(const unsigned char* bytes, std::size_t size, SpaceAs space);
   char16_t* (*encode_bytes)(const unsigned char* bytes, std::size_t size, SpaceAs space,
                             char16_t* out);
-  // Decodes into room for size units (a decoding is never longer).
+  // Writes the decoding (never longer than the text); on a bad escape, at
+  // most the decoding of the text before it.
   DecodeResult (*decode_text)(const char16_t* text, std::size_t size, char16_t* out);
-  // Bytes to bytes, for streams: the escapes as ASCII into room for three
-  // bytes a byte, returning the end; and the bytes that escapes stand for,
-  // unchecked as UTF-8, into room for size bytes. A block that is not the
-  // last may end inside an escape (kCutShort).
+  // Bytes to bytes, for streams: the escapes as ASCII, exactly, returning
+  // the end; and the bytes that escapes stand for, unchecked as UTF-8, into
+  // out up to out_end, which leaves room for them (size bytes always do). A
+  // block that is not the last may end inside an escape (kCutShort).
   char* (*encode_to_bytes)(const unsigned char* bytes, std::size_t size, SpaceAs space, char* out);
   DecodeResult (*decode_bytes)(const unsigned char* bytes, std::size_t size, bool last,
-                               unsigned char* out);
+                               unsigned char* out, const unsigned char* out_end);
 };
 
 extern const Kernel kScalar;

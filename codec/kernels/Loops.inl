@@ -273,7 +273,7 @@ DecodeResult DecodeTextWith(const char16_t* text, std::size_t size, char16_t* ou
       continue;
     }
     if (block.ascii && idle) {
-      Vector::WidenBlock(bytes, decoder.Out());
+      Vector::WidenBlock(bytes, block.written, decoder.Out());
       decoder.Out() += block.written;
     } else {
       utf8.Read(bytes, block.written, decoder);
@@ -314,11 +314,13 @@ char* EncodeToBytes(const unsigned char* bytes, std::size_t size, SpaceAs space,
 
 template <VectorUnit Vector>
 DecodeResult DecodeBytesWith(const unsigned char* bytes, std::size_t size, bool last,
-                             unsigned char* out) {
+                             unsigned char* out, const unsigned char* out_end) {
   unsigned char* const start = out;
   std::size_t i = 0;
-  // The output is never longer than the input, so a block always fits.
-  while (size - i >= Vector::kBytes) {
+  // A block is stored whole, then what its escapes make of it: while the
+  // output has room for a block. The rest, whose decoding is shorter than a
+  // block, a byte at a time.
+  while (size - i >= Vector::kBytes && static_cast<std::size_t>(out_end - out) >= Vector::kBytes) {
     if constexpr (EscapeBlockDecoder<Vector>) {
       const EscapeBlock escapes =
           size - i >= Vector::kEscapeBlock ? Vector::DecodeEscapes(bytes + i, out) : EscapeBlock{};
@@ -356,8 +358,8 @@ DecodeResult DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
 }
 
 DecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, bool last,
-                         unsigned char* out) {
-  return DecodeBytesWith<Simd>(bytes, size, last, out);
+                         unsigned char* out, const unsigned char* out_end) {
+  return DecodeBytesWith<Simd>(bytes, size, last, out, out_end);
 }
 
 constexpr Kernel MakeKernel(const char* name) {

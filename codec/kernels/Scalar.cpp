@@ -57,8 +57,9 @@ char* EncodeToBytes(const unsigned char* bytes, std::size_t size, SpaceAs space,
   return out;
 }
 
+// Writes exactly the decoding, so needs no end.
 DecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, bool last,
-                         unsigned char* out) {
+                         unsigned char* out, const unsigned char*) {
   return DecodeBytesFrom(bytes, 0, size, last, out, out);
 }
 

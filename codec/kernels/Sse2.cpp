@@ -79,7 +79,7 @@ struct Simd {
                               const ByteEscapes& escapes, char16_t* out) {
     return x86::EscapeUtf8OneByOne(bytes, length, escapes, out);
   }
-  static constexpr std::size_t kByteSlack = 1;
+  static constexpr std::size_t kByteSlack = 3;
   static std::size_t CopyUnreserved(const unsigned char* bytes, std::size_t size, char* out) {
     std::size_t copied = 0;
     for (; size - copied >= 16; copied += 16) {

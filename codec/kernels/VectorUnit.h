@@ -88,7 +88,8 @@ struct Utf8Run {
 // BytesFrom drops the first few and Append puts some after others; ReadUtf8
 // writes the UTF-16 of the first size, up to a sequence that size cuts, when
 // they are well formed, and exactly that; StoreBlock writes all kEscapeBlock
-// and WidenBlock all of them as units.
+// and WidenBlock the first size of them as units, and nothing past them.
+// Decoding escapes into bytes writes exactly the bytes it decoded.
 template <typename Simd>
 concept EscapeBlockDecoder = VectorUnit<Simd> &&
     requires(const unsigned char* bytes, unsigned char* bytes_out, const char16_t* units,
@@ -100,7 +101,7 @@ concept EscapeBlockDecoder = VectorUnit<Simd> &&
   { Simd::Append(block, size, block) } -> std::same_as<typename Simd::ByteBlock>;
   { Simd::ReadUtf8(block, size, out) } -> std::same_as<Utf8Run>;
   Simd::StoreBlock(bytes_out, block);
-  Simd::WidenBlock(block, out);
+  Simd::WidenBlock(block, size, out);
 };
 
 }  // namespace corvuna::kernels

@@ -55,7 +55,7 @@ inline void StoreBytes(char* out, __m128i bytes) {
 
 // Escapes a block of bytes where changed marks the bytes that change: up to
 // the first of them the block goes out as it is, the rest a table lookup
-// each. Writes one byte past its output.
+// each. Writes three bytes past its output (a byte that stays itself, last).
 inline char* EscapeBytesOneByOne(__m128i block, std::uint32_t changed, const ByteEscapes8& escapes,
                                  char* out) {
   alignas(16) unsigned char bytes[16];
