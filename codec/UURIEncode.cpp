@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "codec/Length.h"
+#include "codec/Seams.h"
 #include "codec/TextParts.h"
 #include "codec/kernels/Kernels.h"
 #include "codec/kernels/Utf8Codec.h"
@@ -36,14 +37,11 @@ std::size_t EncodedLength(std::u16string_view text, SpaceAs space) {
   return CheckedLength(length, counts.pairs, TextCounts::kPairWeight, kMaxUnits);
 }
 
-// Units counted and copied at a time while nothing needs escaping: small
-// enough that the copy reads them from cache.
-constexpr std::size_t kCopyBlock = 4096;
-
-// Where the block from from ends: kCopyBlock units on, or before the second
-// half of a pair that this would cut.
+// Where the block from from ends: a copy block on (Seams.h), or before the
+// second half of a pair that this would cut.
 std::size_t BlockEnd(std::u16string_view text, std::size_t from) {
-  std::size_t end = std::min(from + kCopyBlock, text.size());
+  std::size_t end =
+      std::min(from + std::max<std::size_t>(CurrentSeams().copy_block, 2), text.size());
   if (end < text.size() && IsHighSurrogate(text[end - 1])) --end;
   return end;
 }
@@ -97,11 +95,7 @@ std::u16string Encode(std::u16string_view text, SpaceAs space) {
   return encoded;
 }
 
-// From this length on, a text is worked on in two halves at once, one on
-// another thread: a fraction of a millisecond to start it, against a few
-// milliseconds of work; a second core halves the time of a large text, most
-// of it writing fresh memory.
-constexpr std::size_t kTwoThreadUnits = std::size_t{1} << 20;
+bool InTwoHalves(const TextParts& text) { return text.Size() >= CurrentSeams().two_halves_from; }
 
 // Runs first on another thread and second on this one, or both here when
 // first has nothing to do or no thread can be started; returns once both
@@ -123,8 +117,9 @@ void AtOnce(bool first_has_work, const First& first, const Second& second) noexc
 // Where the text splits in two: the index of the second half's first part,
 // or the end when the text is worked on whole.
 std::size_t SplitInTwo(TextParts& text) {
-  if (text.Size() < kTwoThreadUnits) return text.Parts().size();
-  return text.CutNear(text.Size() / 2);
+  if (!InTwoHalves(text)) return text.Parts().size();
+  const std::size_t second_half_at = CurrentSeams().second_half_at;
+  return text.CutNear(second_half_at != 0 ? second_half_at : text.Size() / 2);
 }
 
 std::size_t EncodedLength(std::span<const TextPart> parts, SpaceAs space) {
@@ -193,18 +188,15 @@ void Trim(std::u16string& decoded) {
   if (decoded.size() < decoded.capacity() / 4 * 3) decoded.shrink_to_fit();
 }
 
-// Units decoded at a time when only the length of the decoding is wanted.
-constexpr std::size_t kMeasureChunk = 8192;
-
-// Where the chunk of units from from ends: kMeasureChunk units on, or the
-// last place before that where decoding cuts cleanly; 0 when there is no
-// such place in the chunk's second half (a made-up text, such as thousands
-// of escapes of bytes that continue a sequence).
-std::size_t ChunkEnd(std::u16string_view units, std::size_t from) {
-  if (units.size() - from <= kMeasureChunk) return units.size();
+// Where the chunk of units from from ends: chunk units on, or the last
+// place before that where decoding cuts cleanly; 0 when there is no such
+// place in the chunk's second half (a made-up text, such as thousands of
+// escapes of bytes that continue a sequence).
+std::size_t ChunkEnd(std::u16string_view units, std::size_t from, std::size_t chunk) {
+  if (units.size() - from <= chunk) return units.size();
   // A cut test reads two units on either side.
-  const std::size_t last = std::min(from + kMeasureChunk, units.size() - 3);
-  for (std::size_t end = last; end > from + kMeasureChunk / 2; --end) {
+  const std::size_t last = std::min(from + chunk, units.size() - 3);
+  for (std::size_t end = last; end > std::max(from + chunk / 2, std::size_t{1}); --end) {
     if (DecodingCutsCleanly(units, end)) return end;
   }
   return 0;
@@ -215,11 +207,13 @@ std::size_t ChunkEnd(std::u16string_view units, std::size_t from) {
 // chunk at a time into scratch memory; nothing when a chunk has no place
 // to end.
 std::optional<kernels::DecodeResult> MeasureDecoding(std::span<const TextPart> parts) noexcept {
-  std::array<char16_t, kMeasureChunk> scratch;
+  std::array<char16_t, kMaxMeasureChunk> scratch;
+  const std::size_t chunk =
+      std::clamp<std::size_t>(CurrentSeams().measure_chunk, 8, kMaxMeasureChunk);
   std::size_t written = 0;
   for (const TextPart& part : parts) {
     for (std::size_t from = 0; from < part.units.size();) {
-      const std::size_t end = ChunkEnd(part.units, from);
+      const std::size_t end = ChunkEnd(part.units, from, chunk);
       if (end == 0) return std::nullopt;
       const kernels::DecodeResult result =
           kernels::Active().decode_text(part.units.data() + from, end - from, scratch.data());
@@ -333,7 +327,7 @@ std::u16string URIDecode(TextRuns runs) {
   const std::size_t split = SplitInTwo(text);
   const std::span<const TextPart> first = text.Parts().subspan(0, split);
   const std::span<const TextPart> second = text.Parts().subspan(split);
-  if (text.Size() >= kTwoThreadUnits) {
+  if (InTwoHalves(text)) {
     std::optional<kernels::DecodeResult> measured[2];
     AtOnce(
         !second.empty(), [&] { measured[1] = MeasureDecoding(second); },

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -11,8 +13,11 @@
 
 #include "CodecCases.h"
 #include "Decoding.h"
+#include "codec/Seams.h"
 #include "codec/TextParts.h"
 #include "codec/UURIEncode.h"
+#include "codec/Utf8.h"
+#include "codec/kernels/Kernels.h"
 #include "failure/Exception.h"
 
 namespace corvuna {
@@ -180,6 +185,123 @@ TEST(TextRuns, ALongTextWithStretchesThatCannotBeCut) {
         }
       }
     }
+  }
+}
+
+// Each kernel in turn, and seams placed by the test, for as long as it lives.
+class Placed {
+ public:
+  Placed(const kernels::Kernel& kernel, const Seams& seams) {
+    kernels::Use(kernel);
+    PlaceSeams(seams);
+  }
+  ~Placed() {
+    kernels::Use(kernel_);
+    PlaceSeams(seams_);
+  }
+  Placed(const Placed&) = delete;
+  Placed& operator=(const Placed&) = delete;
+
+ private:
+  const kernels::Kernel& kernel_ = kernels::Active();
+  const Seams seams_ = CurrentSeams();
+};
+
+struct Results {
+  std::u16string uri, form;
+  Decoded decoded;
+  bool operator==(const Results&) const = default;
+};
+
+Results ResultsOf(TextRuns runs) { return {URIEncode(runs), FormEncode(runs), DecodeOf(runs)}; }
+
+// What a text gives through the entry points for one string.
+Results ResultsOf(std::u16string_view text) {
+  return {URIEncode(text), FormEncode(text), DecodeOf(text)};
+}
+
+// A short text with every kind of place a seam can fall: inside an escape,
+// between the escapes of one character of two, three and four bytes, inside
+// a literal pair, in stretches of escaped ASCII and of plain text long
+// enough for the vector kernels' blocks, at the text's end.
+std::u16string TextWithEveryKindOfPlace() {
+  std::u16string text = u"ab%41%C3%A9c\U0001F600d%F0%9F%98%80%E2%82%AC \u00E9\u65E5+";
+  for (int i = 0; i < 24; ++i) text += u"%2F";
+  text += u"%e6%97%a5";
+  for (int i = 0; i < 70; ++i) text += static_cast<char16_t>(u'a' + i % 26);
+  text += u"%F0%9F%98%80\U0001F600%C3%A9";
+  for (int i = 0; i < 24; ++i) text += u"%3A";
+  return text;
+}
+
+// The runs entry points against the string entry points, each kernel with
+// the halves, the measured chunks and the copied blocks cut at every place
+// of a short text, as a long text cuts them; the runs themselves cut there
+// too, a pair among them split in two.
+TEST(TextRuns, SeamsAtEveryPlaceGiveWhatTheWholeTextGives) {
+  const std::u16string good = TextWithEveryKindOfPlace();
+  std::u16string bad = good;
+  bad.replace(bad.size() - 40, 3, u"%4z");
+  for (const std::u16string& text : {good, bad}) {
+    const Results expected = ResultsOf(std::u16string_view(text));
+    for (const kernels::Kernel* kernel : kernels::Supported()) {
+      for (std::size_t at = 1; at < text.size(); ++at) {
+        const std::size_t chunk = 8 + at % 23;
+        const Placed placed(*kernel, {.two_halves_from = 1,
+                                      .second_half_at = at,
+                                      .measure_chunk = chunk,
+                                      .copy_block = 2 + at % 7});
+        const std::string where = std::string(kernel->name) + ", seams at " + std::to_string(at) +
+                                  ", chunk " + std::to_string(chunk) +
+                                  (&text == &bad ? ", a bad escape" : "");
+        EXPECT_EQ(ResultsOf(std::u16string_view(text)), expected) << where;
+        EXPECT_EQ(ResultsOf(CutAt(text, {at})), expected) << where;
+        EXPECT_EQ(ResultsOf(CutAt(text, {at - 1, at + 1})), expected) << where;
+      }
+    }
+  }
+}
+
+std::u16string Fixture(const char* name) {
+  std::ifstream file(std::string(CORVUNA_TEST_DATA) + "/" + name, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_FALSE(bytes.empty()) << name;
+  return Utf8ToUtf16(bytes);
+}
+
+// Texts of mixed scripts a little over a megabyte, where the halves' seams
+// once lost units or wrote past the decoding: encoded, then decoded back
+// through the runs, by every kernel, whole and in runs.
+TEST(TextRuns, TheSeamFixturesComeBackExactly) {
+  for (const char* name : {"seam-1100k.txt", "seam-1600k.txt"}) {
+    const std::u16string text = Fixture(name);
+    const std::u16string encoded = URIEncode(text);
+    const std::u16string form = FormEncode(text);
+    for (const kernels::Kernel* kernel : kernels::Supported()) {
+      const Placed placed(*kernel, {});
+      for (const std::vector<std::size_t>& cuts :
+           {std::vector<std::size_t>{}, {encoded.size() / 2 + 1}, {1000, encoded.size() - 64}}) {
+        const std::string where = std::string(name) + ", " + kernel->name;
+        EXPECT_EQ(DecodeOf(CutAt(encoded, cuts)), (Decoded{text, std::nullopt})) << where;
+        EXPECT_EQ(URIEncode(CutAt(text, cuts)), encoded) << where;
+        EXPECT_EQ(FormEncode(CutAt(text, cuts)), form) << where;
+      }
+    }
+  }
+}
+
+// Around the length from which a text is worked on in two halves: the
+// encoding of a fixture, cut to just under, at and over it.
+TEST(TextRuns, TextsAroundTheTwoHalvesLength) {
+  const std::u16string encoded = URIEncode(Fixture("seam-1100k.txt"));
+  const std::size_t two_halves_from = CurrentSeams().two_halves_from;
+  for (const std::size_t size : {two_halves_from - 1, two_halves_from, two_halves_from + 1}) {
+    // Not inside an escape, which would only make both a bad escape.
+    std::size_t end = size;
+    while (encoded[end - 1] == u'%' || encoded[end - 2] == u'%') --end;
+    const std::u16string_view text = std::u16string_view(encoded).substr(0, end);
+    const std::vector<std::u16string_view> runs = {text};
+    EXPECT_EQ(ResultsOf(TextRuns(runs)), ResultsOf(text)) << end;
   }
 }
 

@@ -295,20 +295,40 @@ open(sys.argv[1], "w", encoding="utf-8", newline="").write("".join(parts))
 PYTHON
 python3 -c 'import sys, urllib.parse; sys.stdout.write(urllib.parse.quote_plus(open(sys.argv[1], "rb").read(), safe=""))' \
   "$work/big.txt" >"$work/big.expected"
+# Pastes a file into the input through the real clipboard, runs a command
+# (its button's click), and reads the whole output back the same way.
+convert_through_clipboard() {  # input file, click_encode or click_decode, output file
+  click_input
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  xclip -selection clipboard -i "$1"
+  xdotool key --clearmodifiers ctrl+v
+  sleep 1
+  "$2"
+  click_output
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  sleep 1
+  xclip -o -selection clipboard >"$3"
+}
 click_string
-click_input
-xdotool key --clearmodifiers ctrl+a BackSpace
-xclip -selection clipboard -i "$work/big.txt"
-xdotool key --clearmodifiers ctrl+v
-sleep 1
-click_encode
-click_output
-xdotool key --clearmodifiers ctrl+a ctrl+c
-sleep 1
-xclip -o -selection clipboard >"$work/big.encoded"
+convert_through_clipboard "$work/big.txt" click_encode "$work/big.encoded"
 cmp -s "$work/big.encoded" "$work/big.expected" ||
   fail "30 MB: the encoding read back ($(stat -c %s "$work/big.encoded") bytes) is not the expected one ($(stat -c %s "$work/big.expected") bytes)"
 echo "ok: 30 MB pasted, encoded and read back exactly ($(stat -c %s "$work/big.expected") bytes)"
+
+# The percent-encodings of texts a little over a megabyte, where the two
+# halves of a long decoding meet at a seam that once lost characters or
+# crashed the window: pasted, decoded, and read back exactly.
+for fixture in seam-1100k seam-1600k; do
+  text="$(dirname "$0")/../data/$fixture.txt"
+  python3 -c 'import sys, urllib.parse; sys.stdout.write(urllib.parse.quote(open(sys.argv[1], "rb").read(), safe=""))' \
+    "$text" >"$work/$fixture.encoded"
+  convert_through_clipboard "$work/$fixture.encoded" click_decode "$work/$fixture.decoded"
+  kill -0 "$app_pid" 2>/dev/null || fail "$fixture: the window is gone after Decode"
+  cmp -s "$work/$fixture.decoded" "$text" ||
+    fail "$fixture: the decoding read back ($(stat -c %s "$work/$fixture.decoded") bytes) is not the text"
+  echo "ok: $fixture decoded in the window and read back exactly"
+done
+
 click_input
 xdotool key --clearmodifiers ctrl+a BackSpace
 click_url

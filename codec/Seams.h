@@ -1,0 +1,37 @@
+// Where the codec cuts a long text to work on it in pieces: two halves at
+// once on two cores, chunks measured in cache, blocks copied while nothing
+// needs escaping. The pieces' results, one after another, are the whole
+// text's, wherever the seams fall; tests move them so that a short text
+// puts one at every place that matters.
+#pragma once
+
+#include <cstddef>
+
+namespace corvuna {
+
+// The most units decoded at a time to measure a decoding.
+inline constexpr std::size_t kMaxMeasureChunk = 8192;
+
+struct Seams {
+  // From this length on, a text is worked on in two halves at once: a
+  // fraction of a millisecond to start a thread, against a few
+  // milliseconds of work that a second core halves.
+  std::size_t two_halves_from = std::size_t{1} << 20;
+  // Where the second half begins (at the last clean cut before it); 0 for
+  // the middle.
+  std::size_t second_half_at = 0;
+  // Units decoded at a time when only a decoding's length is wanted: few
+  // enough that the scratch memory stays in cache. From 8 to kMaxMeasureChunk.
+  std::size_t measure_chunk = kMaxMeasureChunk;
+  // Units counted and copied at a time while nothing needs escaping: few
+  // enough that the copy reads them from cache.
+  std::size_t copy_block = 4096;
+};
+
+const Seams& CurrentSeams() noexcept;
+
+// For tests: later calls cut where seams say, until they are placed again.
+// Not while a call runs.
+void PlaceSeams(const Seams& seams) noexcept;
+
+}  // namespace corvuna
