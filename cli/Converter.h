@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,15 +21,22 @@ enum class Operation {
 
 class Converter {
  public:
-  // Blocks are at most max_block bytes.
-  Converter(Operation operation, std::size_t max_block);
+  // Blocks are at most max_block bytes. A malformed escape stops a decoding,
+  // or stays as it stands.
+  Converter(Operation operation, std::size_t max_block,
+            ByteDecoder::Malformed malformed = ByteDecoder::Malformed::kStops);
 
-  // What block converts to; valid until the next call. Nothing at a
-  // malformed escape, whose place BadEscapeAt() gives.
-  std::optional<std::string_view> Convert(std::string_view block);
-  // What the end of the input adds; nothing when it ends inside an escape.
-  std::optional<std::string_view> Finish();
+  struct Converted {
+    std::string_view bytes;  // valid until the next call
+    // At a malformed escape, whose place BadEscapeAt() gives: bytes are
+    // what came before it, and the input ends there.
+    bool malformed = false;
+  };
+  Converted Convert(std::string_view block);
+  // What the end of the input adds.
+  Converted Finish();
   std::uint64_t BadEscapeAt() const { return decoder_.BadEscapeAt(); }
+  std::uint64_t KeptEscapes() const { return decoder_.KeptEscapes(); }
 
  private:
   // Encodes the start held back for the "http://" rule, and then block.

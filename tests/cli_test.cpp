@@ -18,32 +18,39 @@ namespace {
 
 struct Converted {
   bool ok = true;
-  std::string bytes;
+  std::string bytes;  // written, before a malformed escape too
   std::uint64_t bad_escape_at = 0;
+  std::uint64_t kept = 0;
 
   bool operator==(const Converted&) const = default;
 };
 
 void PrintTo(const Converted& c, std::ostream* os) {
-  *os << (c.ok ? "\"" + c.bytes + "\"" : "bad escape at " + std::to_string(c.bad_escape_at));
+  *os << "\"" << c.bytes << "\"";
+  if (!c.ok) *os << ", bad escape at " << c.bad_escape_at;
+  if (c.kept != 0) *os << ", " << c.kept << " kept";
 }
 
 // Converts input given in blocks of the sizes listed, then the rest.
-Converted Convert(Operation operation, std::string_view input, std::vector<std::size_t> cuts = {}) {
-  Converter converter(operation, std::max<std::size_t>(input.size(), 1));
+Converted Convert(Operation operation, std::string_view input, std::vector<std::size_t> cuts = {},
+                  ByteDecoder::Malformed malformed = ByteDecoder::Malformed::kStops) {
+  Converter converter(operation, std::max<std::size_t>(input.size(), 1), malformed);
   Converted result;
   std::size_t at = 0;
   cuts.push_back(input.size());
+  const auto add = [&](const Converter::Converted& out) {
+    result.bytes += out.bytes;
+    result.ok = !out.malformed;
+    if (out.malformed) result.bad_escape_at = converter.BadEscapeAt();
+    return result.ok;
+  };
   for (const std::size_t cut : cuts) {
     const std::size_t size = std::min(cut, input.size() - at);
-    const auto out = converter.Convert(input.substr(at, size));
-    if (!out) return {false, {}, converter.BadEscapeAt()};
-    result.bytes += *out;
+    if (!add(converter.Convert(input.substr(at, size)))) return result;
     at += size;
   }
-  const auto end = converter.Finish();
-  if (!end) return {false, {}, converter.BadEscapeAt()};
-  result.bytes += *end;
+  add(converter.Finish());
+  result.kept = converter.KeptEscapes();
   return result;
 }
 
@@ -141,6 +148,7 @@ const SplitCase kSplits[] = {
     {Operation::kDecode, "ok%"},
     {Operation::kDecode, "%4g"},
     {Operation::kDecode, "%%41"},
+    {Operation::kDecode, "ab%4%41%zz%"},
     {Operation::kEncodeUrl, "http://example.com/a b"},
     {Operation::kEncodeUrl, "http:/x"},
     {Operation::kEncodeUrl, "htt"},
@@ -148,16 +156,63 @@ const SplitCase kSplits[] = {
     {Operation::kEncodeString, "a b+c\xC3\xA9\xFF\x00 z"},
 };
 
+// Wherever the blocks fall, the same bytes reach the output: before a
+// malformed escape, all that was decoded before it and nothing after it.
 TEST(CommandLine, EveryBlockBoundaryGivesTheSameResult) {
   for (const SplitCase& split : kSplits) {
-    const Converted whole = Convert(split.operation, split.input);
-    for (std::size_t at = 0; at <= split.input.size(); ++at) {
-      EXPECT_EQ(Convert(split.operation, split.input, {at}), whole) << split.input << " at " << at;
+    for (const auto malformed : {ByteDecoder::Malformed::kStops, ByteDecoder::Malformed::kKept}) {
+      const Converted whole = Convert(split.operation, split.input, {}, malformed);
+      for (std::size_t at = 0; at <= split.input.size(); ++at) {
+        EXPECT_EQ(Convert(split.operation, split.input, {at}, malformed), whole)
+            << split.input << " at " << at;
+      }
+      EXPECT_EQ(Convert(split.operation, split.input,
+                        std::vector<std::size_t>(split.input.size(), 1), malformed),
+                whole)
+          << split.input << " a byte at a time";
     }
-    EXPECT_EQ(
-        Convert(split.operation, split.input, std::vector<std::size_t>(split.input.size(), 1)),
-        whole)
-        << split.input << " a byte at a time";
+  }
+}
+
+TEST(CommandLine, WritesWhatCameBeforeAMalformedEscape) {
+  EXPECT_EQ(Convert(Operation::kDecode, "ok%41 then %zz and more"),
+            (Converted{false, "okA then ", 11, 0}));
+  std::string long_input(300000, 'a');
+  long_input += "%4";
+  const Converted converted = Convert(Operation::kDecode, long_input, {131072, 131072});
+  EXPECT_EQ(converted.bytes, std::string(300000, 'a'));
+  EXPECT_EQ(converted.bad_escape_at, 300000U);
+}
+
+// --lenient: a "%" without two hex digits stays as it stands, as Python's
+// urllib.parse.unquote_to_bytes and Perl's uri_unescape leave it, and is
+// counted.
+struct LenientCase {
+  std::string input;
+  std::string decoded;
+  std::uint64_t kept;
+};
+
+const LenientCase kLenient[] = {
+    {"%zz", "%zz", 1},
+    {"%", "%", 1},
+    {"a%", "a%", 1},
+    {"ok%4", "ok%4", 1},
+    {"%4g", "%4g", 1},
+    {"%%41", "%A", 1},
+    {"%%%", "%%%", 3},
+    {"%C3%zz%A9", "\xC3%zz\xA9", 1},
+    {"100% sure%21", "100% sure!", 1},
+    {"%41%42", "AB", 0},
+};
+
+TEST(CommandLineLenient, KeepsMalformedEscapesAsTheyStand) {
+  for (const LenientCase& c : kLenient) {
+    for (std::size_t at = 0; at <= c.input.size(); ++at) {
+      EXPECT_EQ(Convert(Operation::kDecode, c.input, {at}, ByteDecoder::Malformed::kKept),
+                (Converted{true, c.decoded, 0, c.kept}))
+          << c.input << " cut at " << at;
+    }
   }
 }
 
