@@ -1,13 +1,6 @@
 #include "cli/Cli.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +9,8 @@
 #include "cli/Messages.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
+#include "cli/Place.h"
+#include "cli/System.h"
 #include "codec/UURIEncode.h"
 
 namespace corvuna::cli {
@@ -27,7 +22,7 @@ constexpr int kMisused = 2;
 
 constexpr char kHelp[] =
     "Usage: corvuna-cli encode [--type url|string|raw] [-o FILE] [FILE...]\n"
-    "       corvuna-cli decode [-o FILE] [FILE...]\n"
+    "       corvuna-cli decode [--lenient [-v]] [-o FILE] [FILE...]\n"
     "Percent-encode or decode files, or standard input (no FILE, or -), to standard\n"
     "output or FILE, as the Corvuna window does.\n"
     "\n"
@@ -37,9 +32,13 @@ constexpr char kHelp[] =
     "  -t, --type string  as url without http://, and a space becomes + (%20 in url)\n"
     "  -t, --type raw     escapes and nothing else: decode gives back the very bytes\n"
     "  decode       each %XX becomes its byte; + stays +; a % without two hex\n"
-    "               digits is an error. The bytes are written as they are, even\n"
-    "               where they are not UTF-8 (the window shows U+FFFD there).\n"
-    "  -o, --output FILE  write FILE, replacing it only when all went well\n"
+    "               digits is an error, and what came before it is written. The\n"
+    "               bytes are written as they are, even where they are not UTF-8\n"
+    "               (the window shows U+FFFD there).\n"
+    "  --lenient          keep a % without two hex digits as it stands instead\n"
+    "  -v, --verbose      with --lenient, say how many were kept\n"
+    "  -o, --output FILE  write FILE, replacing it only when all went well, and\n"
+    "                     only where you may write it\n"
     "  -h, --help, -V, --version\n"
     "\n"
     "Line breaks are bytes like any other; nothing is added at the end.\n"
@@ -49,44 +48,10 @@ constexpr char kHelp[] =
 
 // Writes text to standard output; false, having said why, when it cannot.
 bool Print(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) {
-      Say("write error: " + ErrorText(errno));
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-// Where the byte at offset from start stands in the regular file fd, as
-// "LINE:COLUMN" counted from 1 as editors count them (a line ends with LF);
-// nothing for a pipe or a device, which cannot be read again. Only a failed
-// run pays for it.
-std::optional<std::string> LineAndColumn(int fd, off_t start, std::uint64_t offset) {
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  std::uint64_t line = 1;
-  std::uint64_t line_start = 0;
-  char buffer[1 << 16];
-  for (std::uint64_t read_so_far = 0; read_so_far < offset;) {
-    const std::size_t wanted = std::min<std::uint64_t>(sizeof buffer, offset - read_so_far);
-    const ssize_t got = pread(fd, buffer, wanted, start + static_cast<off_t>(read_so_far));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return std::nullopt;
-    const char* end = buffer + got;
-    for (const char* p = buffer;
-         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) !=
-         nullptr;
-         ++p) {
-      ++line;
-      line_start = read_so_far + static_cast<std::uint64_t>(p - buffer) + 1;
-    }
-    read_so_far += static_cast<std::uint64_t>(got);
-  }
-  return std::to_string(line) + ":" + std::to_string(offset - line_start + 1);
+  std::string error;
+  if (WriteStandardOutput(text, error)) return true;
+  Say("write error: " + error);
+  return false;
 }
 
 // How converting an input went.
@@ -96,57 +61,47 @@ enum class Outcome {
   kStopped,     // a malformed escape or a write error, said: the run ends
 };
 
-Outcome ConvertInput(const std::string& name, Operation operation, Output& output,
-                     std::vector<char>& block) {
-  const bool standard_input = name == "-";
-  const std::string shown = standard_input ? "(standard input)" : Quoted(name);
-  const int fd = standard_input ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    Say(shown + ": " + ErrorText(errno));
+Outcome ConvertInput(const std::string& name, const Options& options, Output& output,
+                     std::vector<char>& block, std::uint64_t& kept_escapes) {
+  const std::string shown = name == "-" ? "(standard input)" : Quoted(name);
+  Input input(name);
+  if (!input.Error().empty()) {
+    Say(shown + ": " + input.Error());
     return Outcome::kUnreadable;
   }
-  struct Closer {
-    int fd;
-    bool owned;
-    ~Closer() {
-      if (owned) close(fd);
-    }
-  } closer{fd, !standard_input};
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    Say(shown + ": " + ErrorText(EISDIR));
-    return Outcome::kUnreadable;
-  }
-  const off_t start = lseek(fd, 0, SEEK_CUR);
-  Converter converter(operation, block.size());
-  const auto bad_escape = [&] {
+  Converter converter(
+      options.operation, block.size(),
+      options.lenient ? ByteDecoder::Malformed::kKept : ByteDecoder::Malformed::kStops);
+  // Everything decoded before a malformed escape is written, nothing after it.
+  const auto write = [&](const Converter::Converted& converted) {
+    if (!output.Write(converted.bytes)) return Outcome::kStopped;
+    if (!converted.malformed) return Outcome::kConverted;
     const std::uint64_t at = converter.BadEscapeAt();
-    const auto place = start < 0 ? std::nullopt : LineAndColumn(fd, start, at);
-    Say(shown + (place ? ":" + *place : std::string()) + ": byte " + std::to_string(at) + ": " +
-        std::string(kInvalidEscapeMessage));
+    const auto place = LineAndColumn(input, at);
+    SayAt((name == "-" ? "(standard input)" : Shown(name)) + (place ? ":" + *place : std::string()),
+          std::string(kInvalidEscapeMessage) + " (at byte offset " + std::to_string(at) + ")");
     return Outcome::kStopped;
   };
   while (true) {
-    const ssize_t got = read(fd, block.data(), block.size());
-    if (got < 0 && errno == EINTR) continue;
+    const std::ptrdiff_t got = input.Read(block);
     if (got < 0) {
-      Say(shown + ": " + ErrorText(errno));
+      Say(shown + ": " + input.Error());
       return Outcome::kUnreadable;
     }
     if (got == 0) break;
-    const auto converted =
-        converter.Convert(std::string_view(block.data(), static_cast<std::size_t>(got)));
-    if (!converted) return bad_escape();
-    if (!output.Write(*converted)) return Outcome::kStopped;
+    const Outcome outcome =
+        write(converter.Convert(std::string_view(block.data(), static_cast<std::size_t>(got))));
+    if (outcome != Outcome::kConverted) return outcome;
   }
-  const auto end = converter.Finish();
-  if (!end) return bad_escape();
-  return output.Write(*end) ? Outcome::kConverted : Outcome::kStopped;
+  const Outcome outcome = write(converter.Finish());
+  kept_escapes += converter.KeptEscapes();
+  return outcome;
 }
 
 }  // namespace
 
 int Run(int argc, char** argv) {
+  SetUpStandardStreams();
   const auto parsed = ParseArguments(argc, argv);
   if (const auto* problem = std::get_if<std::string>(&parsed)) {
     Say(*problem + "\nTry 'corvuna-cli --help'.");
@@ -161,10 +116,16 @@ int Run(int argc, char** argv) {
   // As cat does, an input that cannot be read is said and the others go
   // on; then nothing replaces FILE.
   bool all_read = true;
+  std::uint64_t kept_escapes = 0;
   for (const std::string& input : options.inputs) {
-    const Outcome outcome = ConvertInput(input, options.operation, output, block);
+    const Outcome outcome = ConvertInput(input, options, output, block, kept_escapes);
     if (outcome == Outcome::kStopped) return kFailed;
     all_read = all_read && outcome == Outcome::kConverted;
+  }
+  if (options.verbose && options.lenient) {
+    Say(std::to_string(kept_escapes) + (kept_escapes == 1
+                                            ? " malformed escape kept as it stood"
+                                            : " malformed escapes kept as they stood"));
   }
   if (!all_read) return kFailed;
   return output.Commit() ? 0 : kFailed;

@@ -1,5 +1,7 @@
 #include "cli/Options.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "cli/Messages.h"
@@ -7,73 +9,153 @@
 namespace corvuna::cli {
 namespace {
 
+enum class Name { kHelp, kVersion, kType, kOutput, kLenient, kVerbose };
+
+struct Spec {
+  Name name;
+  std::string_view long_name;
+  char short_name;  // or '\0'
+  bool takes_value;
+};
+
+constexpr std::array<Spec, 6> kSpecs = {{
+    {Name::kHelp, "help", 'h', false},
+    {Name::kVersion, "version", 'V', false},
+    {Name::kType, "type", 't', true},
+    {Name::kOutput, "output", 'o', true},
+    {Name::kLenient, "lenient", '\0', false},
+    {Name::kVerbose, "verbose", 'v', false},
+}};
+
 struct Raw {
   std::optional<std::string> type;
   std::optional<std::string> output;
   std::vector<std::string> words;
+  bool lenient = false;
+  bool verbose = false;
   bool help = false;
   bool version = false;
 };
 
-// Reads an option's value: given inline (--name=VALUE, -xVALUE) or as the
-// next argument. Returns what is wrong, if anything.
-std::optional<std::string> Value(std::string_view name,
-                                 std::optional<std::string_view> inline_value, int argc,
-                                 char** argv, int& i, std::optional<std::string>& into) {
-  if (into) return std::string(name) + " given twice";
-  if (inline_value) {
-    into = std::string(*inline_value);
-  } else if (i + 1 < argc) {
-    into = std::string(argv[++i]);
-  } else {
-    return std::string(name) + " needs a value";
+// The long option that written (what follows "--", before any "=") names:
+// itself, or the one option it begins; what is wrong otherwise.
+std::variant<const Spec*, std::string> LongOption(std::string_view written) {
+  std::vector<const Spec*> begun;
+  for (const Spec& spec : kSpecs) {
+    if (spec.long_name == written) return &spec;
+    if (spec.long_name.starts_with(written)) begun.push_back(&spec);
   }
-  if (into->empty()) return std::string(name) + " needs a value, not an empty one";
-  return std::nullopt;
+  if (begun.size() == 1) return begun.front();
+  if (begun.empty()) return "unknown option " + Quoted("--" + std::string(written));
+  std::string problem =
+      "option " + Quoted("--" + std::string(written)) + " is ambiguous; possibilities:";
+  for (const Spec* spec : begun) problem += " " + Quoted("--" + std::string(spec->long_name));
+  return problem;
 }
 
-// The value in argument after prefix, when argument starts with it.
-std::optional<std::string_view> After(std::string_view argument, std::string_view prefix) {
-  if (!argument.starts_with(prefix)) return std::nullopt;
-  return argument.substr(prefix.size());
-}
+class Reader {
+ public:
+  Reader(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
-std::variant<Raw, std::string> Read(int argc, char** argv) {
-  Raw raw;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    std::optional<std::string> problem;
-    if (options_ended || argument == "-" || !argument.starts_with('-')) {
-      raw.words.emplace_back(argument);
-    } else if (argument == "--") {
-      options_ended = true;
-    } else if (argument == "-h" || argument == "--help") {
-      raw.help = true;
-    } else if (argument == "-V" || argument == "--version") {
-      raw.version = true;
-    } else if (argument == "--type" || argument == "-t") {
-      problem = Value("--type", std::nullopt, argc, argv, i, raw.type);
-    } else if (const auto type = argument.starts_with("--type=") ? After(argument, "--type=")
-                                                                 : After(argument, "-t")) {
-      problem = Value("--type", type, argc, argv, i, raw.type);
-    } else if (argument == "--output" || argument == "-o") {
-      problem = Value("--output", std::nullopt, argc, argv, i, raw.output);
-    } else if (const auto output = argument.starts_with("--output=") ? After(argument, "--output=")
-                                                                     : After(argument, "-o")) {
-      problem = Value("--output", output, argc, argv, i, raw.output);
-    } else {
-      problem = "unknown option " + Quoted(argument);
+  std::variant<Raw, std::string> Read() {
+    bool options_ended = false;
+    for (i_ = 1; i_ < argc_; ++i_) {
+      const std::string_view argument = argv_[i_];
+      std::optional<std::string> problem;
+      if (options_ended || argument == "-" || !argument.starts_with('-')) {
+        raw_.words.emplace_back(argument);
+      } else if (argument == "--") {
+        options_ended = true;
+      } else if (argument.starts_with("--")) {
+        problem = ReadLong(argument.substr(2));
+      } else {
+        problem = ReadShort(argument.substr(1));
+      }
+      if (problem) return *problem;
+      // Help and the version are given at once, whatever follows.
+      if (raw_.help || raw_.version) break;
     }
-    if (problem) return *problem;
+    return raw_;
   }
-  return raw;
-}
+
+ private:
+  std::optional<std::string> ReadLong(std::string_view written) {
+    const std::size_t equals = written.find('=');
+    const auto found = LongOption(written.substr(0, equals));
+    if (const auto* problem = std::get_if<std::string>(&found)) return *problem;
+    const Spec& spec = *std::get<const Spec*>(found);
+    if (equals == std::string_view::npos) return Take(spec, std::nullopt);
+    if (!spec.takes_value) {
+      return "option " + Quoted("--" + std::string(spec.long_name)) + " takes no value";
+    }
+    return Take(spec, written.substr(equals + 1));
+  }
+
+  // One or more short options, the last of them perhaps with its value.
+  std::optional<std::string> ReadShort(std::string_view letters) {
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+      const auto spec = std::find_if(kSpecs.begin(), kSpecs.end(), [&](const Spec& s) {
+        return s.short_name != '\0' && s.short_name == letters[k];
+      });
+      if (spec == kSpecs.end()) return "unknown option " + Quoted("-" + std::string(1, letters[k]));
+      if (spec->takes_value) {
+        const std::string_view rest = letters.substr(k + 1);
+        return Take(*spec, rest.empty() ? std::nullopt : std::optional(rest));
+      }
+      if (auto problem = Take(*spec, std::nullopt)) return problem;
+      if (raw_.help || raw_.version) break;
+    }
+    return std::nullopt;
+  }
+
+  // Sets what spec names, with its value: given, or the next argument.
+  std::optional<std::string> Take(const Spec& spec, std::optional<std::string_view> value) {
+    const std::string shown = "--" + std::string(spec.long_name);
+    switch (spec.name) {
+      case Name::kHelp:
+        raw_.help = true;
+        return std::nullopt;
+      case Name::kVersion:
+        raw_.version = true;
+        return std::nullopt;
+      case Name::kLenient:
+        raw_.lenient = true;
+        return std::nullopt;
+      case Name::kVerbose:
+        raw_.verbose = true;
+        return std::nullopt;
+      case Name::kType:
+        return Value(shown, value, raw_.type);
+      case Name::kOutput:
+        return Value(shown, value, raw_.output);
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Value(const std::string& shown, std::optional<std::string_view> value,
+                                   std::optional<std::string>& into) {
+    if (into) return shown + " given twice";
+    if (value) {
+      into = std::string(*value);
+    } else if (i_ + 1 < argc_) {
+      into = std::string(argv_[++i_]);
+    } else {
+      return shown + " needs a value";
+    }
+    if (into->empty()) return shown + " needs a value, not an empty one";
+    return std::nullopt;
+  }
+
+  int argc_;
+  char** argv_;
+  int i_ = 1;
+  Raw raw_;
+};
 
 }  // namespace
 
 std::variant<Options, std::string> ParseArguments(int argc, char** argv) {
-  auto read = Read(argc, argv);
+  auto read = Reader(argc, argv).Read();
   if (auto* problem = std::get_if<std::string>(&read)) return *problem;
   Raw& raw = std::get<Raw>(read);
   Options options;
@@ -85,10 +167,13 @@ std::variant<Options, std::string> ParseArguments(int argc, char** argv) {
   options.inputs.assign(raw.words.begin() + 1, raw.words.end());
   if (options.inputs.empty()) options.inputs.push_back("-");
   options.output = raw.output;
+  options.verbose = raw.verbose;
   if (command == "decode") {
     if (raw.type) return std::string("--type is for encode");
     options.operation = Operation::kDecode;
+    options.lenient = raw.lenient;
   } else if (command == "encode") {
+    if (raw.lenient) return std::string("--lenient is for decode");
     const std::string type = raw.type.value_or("url");
     if (type == "url") {
       options.operation = Operation::kEncodeUrl;

@@ -1,5 +1,9 @@
 // corvuna-cli's command line: the command, its type, the output and the
-// inputs. Options may stand before or after the files; "--" ends them.
+// inputs. Options are read as getopt_long reads them: before or after the
+// files, short ones grouped (-hV), a value joined or next (-tstring, -t
+// string, --type=string, --type string), long ones by any prefix that
+// names one alone (--typ); "--" ends them. --help and --version win over
+// whatever comes after them.
 #pragma once
 
 #include <optional>
@@ -15,6 +19,8 @@ struct Options {
   Operation operation = Operation::kDecode;
   std::optional<std::string> output;
   std::vector<std::string> inputs;  // "-" for standard input
+  bool lenient = false;             // decode: a malformed escape stays as it stands
+  bool verbose = false;             // say how many it kept
   bool help = false;
   bool version = false;
 };

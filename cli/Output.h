@@ -1,25 +1,13 @@
-// Where corvuna-cli's output goes, and how the FILE of -o is put in place:
-//
-// - standard output, written as it comes;
-// - what is not a regular file (a device, a FIFO, a socket, /dev/stdout and
-//   the other names of open descriptors) is opened and written directly, as
-//   sort -o writes it;
-// - a regular file, a symbolic link followed to it, is written to a
-//   temporary file beside it, which is synced, given the file's mode, owner
-//   and group (as far as the process may set them), and renamed over it;
-//   then the directory is synced. FILE is then the old file or the whole
-//   new one, never part of either;
-// - a regular file with other hard links, or one beside which no temporary
-//   file can be made (a read-only directory, a name too long for the
-//   temporary one), is written in place, and only once the whole output
-//   exists in a temporary file (beside it, or in TMPDIR): its links then
-//   keep naming it. Should that last copy fail, FILE is left part written,
-//   and the message says so.
-//
-// Until Commit, FILE is untouched; the temporary file goes when the run
-// fails, and when Ctrl+C, SIGTERM, SIGHUP or SIGPIPE ends the program.
+// Where corvuna-cli's output goes, and how the FILE of -o is put in place.
+// Until Commit, FILE is untouched; a failed or interrupted run leaves it as
+// it was and no temporary file behind. What replaces FILE keeps what FILE
+// had (its owner, group, mode and the rest the system keeps with a file),
+// or FILE is written in place; and FILE is replaced only where the user may
+// write it. Each system's way is told where it is built (cli/posix/,
+// cli/windows/).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +16,7 @@ namespace corvuna::cli {
 
 class Output {
  public:
-  Output() = default;
+  Output();
   ~Output();
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -42,20 +30,8 @@ class Output {
   bool Commit();
 
  private:
-  enum class Mode { kStandardOutput, kDirect, kReplace, kInPlace };
-
-  bool OpenTemporary(const std::string& directory, const std::string& name);
-  bool CopyInPlace();
-  void RemoveTemporary();
-  // What to say of a failure of this output: its name and the error.
-  void Failed(int error) const;
-
-  Mode mode_ = Mode::kStandardOutput;
-  int fd_ = 1;
-  std::string path_;    // as given
-  std::string target_;  // the file that takes the output, links followed
-  std::string temporary_;
-  bool existed_ = false;
+  struct File;
+  std::unique_ptr<File> file_;  // none for standard output
 };
 
 }  // namespace corvuna::cli

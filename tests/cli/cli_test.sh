@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # corvuna-cli as a person meets it: exit statuses, one line on standard error,
-# FILE untouched when a run fails, a full disk, a closed pipe, and memory that
-# does not grow with the input.
-#   cli_test.sh CORVUNA_CLI
+# FILE untouched when a run fails, a full disk, a closed pipe, signals at the
+# worst moment, and memory that does not grow with the input.
+#   cli_test.sh CORVUNA_CLI WRITE_FAULTS
+# WRITE_FAULTS is tests/cli/write_faults.cpp built, preloaded to make a
+# write fail or wait.
 set -uo pipefail
+# "printf ... | run ..." sets status here, not in a subshell.
+shopt -s lastpipe
 cli=$1
+write_faults=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -33,6 +38,12 @@ expect() {  # what, expected status, expected stdout (or -), expected stderr pat
   echo "ok: $what"
 }
 
+# Used wrongly: status 2, what is wrong and a pointer to --help, nothing written.
+expect_misuse() {  # what, expected stderr pattern
+  [ "$status" -eq 2 ] && [ ! -s "$work/out" ] && grep -qE -- "^corvuna-cli: $2" "$work/err" &&
+    grep -q -- "--help" "$work/err" && echo "ok: $1" || fail "$1: status $status, $(cat "$work/err")"
+}
+
 printf 'a b&c' >"$work/in"
 run encode --type string "$work/in"
 expect "encode a file as a string" 0 "a+b%26c" -
@@ -49,6 +60,23 @@ run --version
 expect "--version" 0 "corvuna-cli 1.0.7.20" -
 run --help
 [ "$status" -eq 0 ] && grep -q "default" "$work/out" && echo "ok: --help" || fail "--help"
+# As getopt_long reads them: grouped, joined, by a prefix; --help first wins.
+for args in "-hV" "--he" "--help --bogus" "-Vh"; do
+  # shellcheck disable=SC2086
+  run $args
+  [ "$status" -eq 0 ] && grep -q "^Usage\|^corvuna-cli 1" "$work/out" || fail "'$args': status $status"
+done
+printf 'a b' | run encode --typ string
+expect "a long option by its prefix" 0 "a+b" -
+printf 'a b' | run encode -tstring
+expect "a short option's value joined" 0 "a+b" -
+printf '%%zz' | run decode --len -vo "$work/grouped"
+[ "$status" -eq 0 ] && [ "$(cat "$work/grouped")" = "%zz" ] || fail "-vo FILE grouped"
+echo "ok: short options grouped, the last with its value"
+run --ver
+expect_misuse "an ambiguous prefix" "option --ver is ambiguous; possibilities: --version --verbose"
+run --bogus --help
+expect_misuse "a bad option before --help" "unknown option --bogus"
 
 # Used wrongly: exit status 2, one line of what is wrong and a pointer to --help.
 for args in "" "frobnicate" "encode --type path" "decode --type url" "encode --bogus" "encode -o" \
@@ -61,21 +89,69 @@ for args in "" "frobnicate" "encode --type path" "decode --type url" "encode --b
 done
 echo "ok: misuse gives status 2"
 
-# A malformed escape: where it is, and nothing else. A file's line and column
-# (from 1) come before the byte (from 0); a pipe's bytes cannot be read again.
-printf 'ok%%41 then %%zz' >"$work/bad"
+# A malformed escape: where it is, in the GNU Coding Standards' form that
+# editors read ("program:FILE:LINE:COLUMN: message"), the column in a
+# terminal's columns (a tab to the next stop of 8, a wide character two),
+# the byte offset counted from 0; a pipe, which cannot be read again, gives
+# the offset alone. What came before it is written, nothing after it.
+printf 'ok%%41 then %%zz and more' >"$work/bad"
 run decode "$work/bad"
-expect "a malformed escape" 1 - "^corvuna-cli: $work/bad:1:12: byte 11: String to be decoded contains invalid % escape sequence$"
+expect "a malformed escape" 1 "okA then " "^corvuna-cli:$work/bad:1:12: String to be decoded contains invalid % escape sequence \(at byte offset 11\)$"
 printf 'ok\r\n%%41\n\nthen %%4' >"$work/lines"
 run decode <"$work/lines"
-expect "a malformed escape on the fourth line" 1 - "^corvuna-cli: \(standard input\):4:6: byte 14: String"
+expect "a malformed escape on the fourth line" 1 - "^corvuna-cli:\(standard input\):4:6: String to be decoded contains invalid % escape sequence \(at byte offset 14\)$"
+printf 'a\t\xe6\x97\xa5\xff %%zz\n' >"$work/wide"
+run decode "$work/wide"
+expect "columns: a tab, a wide character, a byte that is not UTF-8" 1 - "^corvuna-cli:$work/wide:1:16: "
 printf 'ab%%4' | run decode
-expect "an escape cut short by the end" 1 - "^corvuna-cli: \(standard input\): byte 2: String to be decoded"
+expect "an escape cut short by the end" 1 "ab" "^corvuna-cli:\(standard input\): String to be decoded contains invalid % escape sequence \(at byte offset 2\)$"
+head -c 300000 /dev/zero | tr '\0' a >"$work/long-bad"
+printf '%%zz' >>"$work/long-bad"
+"$cli" decode "$work/long-bad" >"$work/out" 2>/dev/null
+cmp -s "$work/out" <(head -c 300000 /dev/zero | tr '\0' a) &&
+  echo "ok: all before a malformed escape three blocks in is written" || fail "what came before a malformed escape"
+
+# Editors land on the "%": Emacs' compilation mode as the message stands,
+# Vim with a format that names the program (its default reads the program's
+# name as part of the file's).
+if command -v emacs >/dev/null && command -v vim >/dev/null; then
+  # (A file that is not UTF-8 Vim reads as Latin-1, a column for each byte.)
+  printf 'a\t\xe6\x97\xa5 %%zz\n' >"$work/tab-and-wide"
+  "$cli" decode "$work/tab-and-wide" 2>"$work/errors" >/dev/null
+  cat >"$work/goto.el" <<'LISP'
+(require 'compile)
+(with-current-buffer (get-buffer-create "*errors*")
+  (insert-file-contents (car command-line-args-left))
+  (compilation-mode)
+  (compilation--ensure-parse (point-max))
+  (goto-char (point-min))
+  (compile-goto-error)
+  (princ (format "%d %c" (line-number-at-pos) (char-after))))
+LISP
+  expect_landing() {  # editor, where it landed: the line and the character there
+    [ "$2" = "1 %" ] && echo "ok: $1 lands on the %" || fail "$1 landed on '$2'"
+  }
+  expect_landing Emacs "$(emacs -Q --batch -l "$work/goto.el" "$work/errors" 2>/dev/null)"
+  vim -u NONE -N -es -c 'set efm^=corvuna-cli:%f:%l:%v:\ %m' -c "cfile $work/errors" \
+    -c "redir! > $work/vim" -c 'echo line(".") getline(".")[col(".") - 1]' -c 'redir END' -c 'qa!' </dev/null
+  expect_landing Vim "$(tr -d '\n' <"$work/vim")"
+else
+  echo "skipped: Emacs and Vim are not installed"
+fi
+
+# --lenient: a "%" without two hex digits stays as it stands, as Python's
+# unquote leaves it; --verbose counts them.
+printf '100%% sure%%21 %%zz' | run decode --lenient
+expect "--lenient keeps malformed escapes" 0 "100% sure! %zz" -
+printf '100%% sure%%21 %%zz' | run decode --lenient -v
+expect "--lenient --verbose counts them" 0 "100% sure! %zz" "^corvuna-cli: 2 malformed escapes kept as they stood$"
+run encode --lenient
+expect_misuse "--lenient with encode" "--lenient is for decode"
 
 # -o: FILE is replaced only when all went well.
 printf 'keep me' >"$work/target"
 run decode "$work/bad" -o "$work/target"
-expect "a failed run leaves FILE as it was" 1 - "byte 11"
+expect "a failed run leaves FILE as it was" 1 - "byte offset 11"
 [ "$(cat "$work/target")" = "keep me" ] || fail "FILE was touched: $(cat "$work/target")"
 [ -z "$(find "$work" -name 'target.corvuna-*')" ] || fail "a temporary file was left behind"
 run decode -o "$work/target" "$work/-x"
@@ -107,9 +183,10 @@ expect "with -o, nothing replaced unless every input was read" 1 "" "missing"
 [ -z "$(find "$work" -name 'keep.corvuna-*')" ] || fail "a temporary file was left behind"
 
 # File names in messages quoted as coreutils quote them.
-for name in "a b" "it's" "it's \"q\"" "a:b" '$x' "$(printf 'new\nline')" "$(printf 'tab\there')" plain; do
+for name in "a b" "it's" "it's \"q\"" "a:b" '$x' "$(printf 'new\nline')" "$(printf 'tab\there')" plain \
+  "$(printf 'end\377')" "$(printf 'caf\xc3\xa9')" "$(printf '\xc2\x85x')"; do
   "$cli" encode "$work/$name" 2>"$work/err" >/dev/null
-  expected=$(cat "$work/$name" 2>&1 | sed "s|^cat: ||")
+  expected=$(LC_ALL=C.UTF-8 cat "$work/$name" 2>&1 | sed "s|^cat: ||")
   [ "$(sed 's|^corvuna-cli: ||' "$work/err")" = "$expected" ] ||
     fail "quoting: '$(cat "$work/err")', cat says '$expected'"
 done
@@ -175,6 +252,98 @@ echo "ok: -o writes into a FIFO"
 [ $? -eq 0 ] && [ "$(cat "$work/via-stdout")" = a ] && [ ! -s "$work/err" ] ||
   fail "-o /dev/stdout: $(cat "$work/err")"
 echo "ok: -o /dev/stdout writes to standard output"
+# Cases that once lost or exposed a file. Each sets up in a directory of
+# its own, runs a command there ($C is the program), and checks the exit
+# status, the one line on standard error (or none), what must hold of the
+# files afterwards, and that no temporary file is left.
+C=$cli
+file_case() {  # what, setup, command, status, stderr pattern (or -), what must hold
+  local dir="$work/case"
+  rm -rf "$dir"
+  mkdir "$dir"
+  (cd "$dir" && eval "$2") || fail "$1: the setup failed"
+  (cd "$dir" && eval "$3") >"$work/out" 2>"$work/err"
+  status=$?
+  [ "$status" -eq "$4" ] || fail "$1: status $status, expected $4 ($(cat "$work/err"))"
+  if [ "$5" = - ]; then
+    [ ! -s "$work/err" ] || fail "$1: unexpected stderr: $(cat "$work/err")"
+  else
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qE -- "$5" "$work/err" ||
+      fail "$1: stderr '$(cat "$work/err")' does not match '$5'"
+  fi
+  (cd "$dir" && eval "$6") || fail "$1: afterwards, not $6"
+  [ -z "$(find "$dir" -name '*.corvuna-*')" ] || fail "$1: a temporary file was left"
+  echo "ok: $1"
+}
+# While the output file is written in place (it has another link), a
+# signal comes; the run goes on to the end of the copy, then ends by it.
+# (The shell's own word on how it ended goes elsewhere.)
+signal_in_copy='{ LD_PRELOAD=$write_faults CORVUNA_TEST_FILE=o CORVUNA_TEST_PAUSED=mark \
+  env --default-signal=INT "$C" encode -t raw big -o o 2>&3 & pid=$!
+  for _ in $(seq 100); do [ -e mark ] && break; sleep 0.05; done
+  kill -$signal $pid; wait $pid; } 3>&2 2>/dev/null'
+big_with_link='head -c 3000000 /dev/urandom >big; echo old >o; ln o o2; "$C" encode -t raw big >expected'
+
+file_case "standard input closed: FILE kept" \
+  'echo keep >o' '"$C" encode -o o <&-' \
+  1 "^corvuna-cli: \(standard input\): Bad file descriptor$" '[ "$(cat o)" = keep ]'
+file_case "standard input closed: a hard-linked FILE kept" \
+  'echo keep >o; ln o o2' '"$C" decode -o o <&-' \
+  1 "^corvuna-cli: \(standard input\): Bad file descriptor$" '[ "$(cat o2)" = keep ]'
+file_case "standard output closed" \
+  '' 'printf x | "$C" encode >&-' 1 "^corvuna-cli: write error: Bad file descriptor$" true
+file_case "standard output closed, and -o /dev/stdout" \
+  '' 'printf x | "$C" encode -o /dev/stdout >&-' 1 "^corvuna-cli: /dev/stdout: Bad file descriptor$" true
+file_case "standard error closed: a message does not land in FILE" \
+  '' "printf '%%zz' | \"\$C\" decode --lenient -v -o o 2>&-" 0 - '[ "$(cat o)" = "%zz" ]'
+for signal in INT TERM HUP; do
+  file_case "SIG$signal during the in-place copy: FILE whole, through both links" \
+    "$big_with_link" "${signal_in_copy//\$signal/$signal}" $((128 + $(kill -l "$signal"))) - \
+    'cmp -s o expected && cmp -s o2 expected'
+done
+file_case "a full disk during the in-place copy: the whole output kept, and named" \
+  "$big_with_link" 'LD_PRELOAD=$write_faults CORVUNA_TEST_FILE=o CORVUNA_TEST_FULL_AFTER=1000 "$C" encode -t raw big -o o' \
+  1 "^corvuna-cli: o: No space left on device; it is left part written, and the whole output is kept in .*/o\.corvuna-" \
+  'kept=$(ls o.corvuna-*) && cmp -s "$kept" expected && rm "$kept" && [ "$(stat -c %h o)" = 2 ]'
+file_case "a symbolic-link loop: said, the links kept" \
+  'ln -s lb la; ln -s la lb' 'printf z | "$C" encode -t raw -o la' \
+  1 "^corvuna-cli: la: Too many levels of symbolic links$" '[ -L la ] && [ -L lb ]'
+file_case "-o /dev/stdin <FILE: the input read before FILE is written" \
+  "printf 'a b' >f" '"$C" encode -t raw -o /dev/stdin <f' 0 - '[ "$(cat f)" = a%20b ]'
+file_case "-o /proc/self/fd/0 <FILE" \
+  "printf 'a b' >f" '"$C" encode -t raw -o /proc/self/fd/0 <f' 0 - '[ "$(cat f)" = a%20b ]'
+file_case "a dangling link into a missing directory, named as typed" \
+  'ln -s nodir/x dangling' 'printf q | "$C" encode -o dangling' \
+  1 "^corvuna-cli: dangling: No such file or directory$" '[ -L dangling ] && [ ! -e nodir ]'
+file_case "a file size limit reached: no temporary file" \
+  '' '{ (ulimit -c 0 -f 1024; exec "$C" encode -t raw /dev/zero -o z 2>&3); } 3>&2 2>/dev/null' \
+  $((128 + $(kill -l XFSZ))) - '[ ! -e z ]'
+file_case "SIGQUIT: no temporary file" \
+  '' '(ulimit -c 0; timeout -s QUIT 0.7 "$C" encode /dev/zero -o z)' 124 - '[ ! -e z ]'
+# What the file system keeps with a file comes with the new one, and no more.
+if setfacl -m u:nobody:r "$work/one" 2>/dev/null && setfacl -b "$work/one"; then
+  file_case "an access control list kept" \
+    'printf x >f; chmod 640 f; setfacl -m u:nobody:rw f; getfacl -c f >before' \
+    '"$C" encode -t raw -o f "$work/one"' 0 - '[ "$(cat f)" = a ] && [ "$(getfacl -c f)" = "$(cat before)" ]'
+  file_case "a named group's right not given to the owning group" \
+    'printf x >f; chmod 600 f; setfacl -m g:nogroup:r f; getfacl -c f >before' \
+    '"$C" encode -t raw -o f "$work/one"' 0 - \
+    '[ "$(getfacl -c f)" = "$(cat before)" ] && getfacl -c f | grep -qx "group::---"'
+  file_case "no access control list where there was none" \
+    'mkdir d; setfacl -d -m u:nobody:rwx d; printf x >d/f; setfacl -b d/f; chmod 600 d/f' \
+    '"$C" encode -t raw -o d/f "$work/one"' 0 - '[ "$(getfacl -c d/f | grep -c nobody)" = 0 ] && [ "$(stat -c %a d/f)" = 600 ]'
+else
+  echo "skipped: access control lists (not on this file system)"
+fi
+if python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.probe", b"1")' "$work/one" 2>/dev/null; then
+  file_case "extended attributes kept" \
+    "printf x >f; python3 -c 'import os; os.setxattr(\"f\", \"user.origin\", b\"kept\")'" \
+    '"$C" encode -t raw -o f "$work/one"' 0 - \
+    "python3 -c 'import os, sys; sys.exit(os.getxattr(\"f\", \"user.origin\") != b\"kept\")'"
+else
+  echo "skipped: extended attributes (not on this file system)"
+fi
+
 if [ "$(id -u)" -eq 0 ]; then
   # A device node of our own, in our own directory, never the machine's.
   mknod "$work/null" c 1 3
@@ -202,6 +371,32 @@ if [ "$(id -u)" -eq 0 ]; then
   grep -q "read-only: Permission denied" "$work/err" || fail "a new file in a read-only directory: $(cat "$work/err")"
   echo "ok: no new file in a read-only directory, and the directory named"
   chmod 755 "$work/read-only"
+  # One rule whether FILE is replaced or written in place: only where the
+  # user may write FILE itself, as > decides; never a file of theirs with
+  # mode 444, nor root's file in a directory they may write.
+  mkdir "$work/theirs"
+  chown 65534:65534 "$work/theirs"
+  as_nobody sh -c "printf x >'$work/theirs/mine' && chmod 444 '$work/theirs/mine'"
+  printf x >"$work/theirs/roots"
+  for target in mine mine roots; do
+    as_nobody "$cli" encode -t raw "$work/one" -o "$work/theirs/$target" 2>"$work/err"
+    status=$?
+    [ "$status" -eq 1 ] && grep -q "$target: Permission denied" "$work/err" && [ "$(cat "$work/theirs/$target")" = x ] ||
+      fail "-o onto $target that the user may not write: status $status, $(cat "$work/err")"
+    [ "$(stat -c %U "$work/theirs/$target")" = "$([ $target = roots ] && echo root || echo nobody)" ] ||
+      fail "-o onto $target changed its owner"
+    # The second time, with another link: written in place, the same rule.
+    [ -e "$work/theirs/mine2" ] || as_nobody ln "$work/theirs/mine" "$work/theirs/mine2"
+  done
+  echo "ok: FILE only where the user may write it, with or without another link"
+  # A group the user may not give: written in place, the group kept.
+  printf x >"$work/theirs/grouped"
+  chown 65534:0 "$work/theirs/grouped"
+  chmod 664 "$work/theirs/grouped"
+  as_nobody "$cli" encode -t raw "$work/one" -o "$work/theirs/grouped" 2>"$work/err"
+  [ $? -eq 0 ] && [ "$(cat "$work/theirs/grouped")" = a ] && [ "$(stat -c %g "$work/theirs/grouped")" = 0 ] ||
+    fail "-o onto a file whose group the user may not give: $(stat -c %g "$work/theirs/grouped"), $(cat "$work/err")"
+  echo "ok: a group that cannot be given keeps FILE in place, its group kept"
 fi
 long=$(printf 'n%.0s' $(seq 250))
 printf 'x' >"$work/$long"

@@ -1,0 +1,434 @@
+// Output.h on POSIX systems:
+//
+// - standard output is written as the output comes;
+// - what is not a regular file (a device, a FIFO, a socket, /dev/stdout on
+//   a terminal or a pipe) is opened and written directly, as sort -o does;
+// - a regular file, a symbolic link followed to it, is written to a
+//   temporary file beside it, which is given the file's owner, group, mode,
+//   access control list and other extended attributes (security labels
+//   among them) and nothing more, synced, and renamed over it; then the
+//   directory is synced. FILE is then the old file or the whole new one;
+// - a regular file with other hard links, one whose properties the user
+//   could not give the temporary file (another owner, a label), one beside
+//   which no temporary file can be made (a read-only directory, a name too
+//   long for the temporary one), and a regular file named through an open
+//   descriptor (/dev/stdin) are written in place, once every input is read
+//   and the whole output exists in a temporary file (beside it, or in
+//   TMPDIR): FILE keeps its links and all it had. The copy is the commit:
+//   the signals that end the program wait until it is done; should it fail
+//   (a full disk), FILE is left part written and the temporary file, which
+//   holds the whole output, is kept and named.
+//
+// FILE is replaced or written only where the user may write it, as the
+// shell's > decides; a new FILE needs a directory the user may write.
+// Every signal that ends the program removes the temporary file first.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "cli/Messages.h"
+#include "cli/Output.h"
+#include "cli/System.h"
+#include "cli/posix/StandardStreams.h"
+
+namespace corvuna::cli {
+namespace {
+
+// The signals whose default action ends the program, as sort lists them.
+constexpr std::array kEndingSignals = {SIGALRM,   SIGHUP,  SIGINT,  SIGIO,   SIGPIPE,
+                                       SIGPROF,   SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                                       SIGVTALRM, SIGXCPU, SIGXFSZ};
+
+// The temporary file's name, for the signal handler, which may touch
+// nothing but a fixed buffer and a flag.
+char g_temporary[4096];
+volatile sig_atomic_t g_has_temporary = 0;
+
+void RemoveTemporaryAndEnd(int signal) {
+  if (g_has_temporary) unlink(g_temporary);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// The signals that end the program remove the temporary file first; those
+// that the program was started to ignore stay ignored.
+void CatchEndingSignals() {
+  for (const int signal : kEndingSignals) {
+    struct sigaction old {};
+    sigaction(signal, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction catcher {};
+    catcher.sa_handler = RemoveTemporaryAndEnd;
+    sigemptyset(&catcher.sa_mask);
+    sigaction(signal, &catcher, nullptr);
+  }
+}
+
+// Holds the ending signals back while it lives; one that comes meanwhile
+// ends the program afterwards.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kEndingSignals) sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
+std::string Directory(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// A name of a descriptor the program has open (/dev/stdout, and
+// /proc/self/fd/1 that it links to).
+bool NamesDescriptor(const std::string& path) {
+  return path == "/dev/stdout" || path == "/dev/stderr" || path == "/dev/stdin" ||
+         path.starts_with("/dev/fd/") ||
+         (path.starts_with("/proc/") && path.find("/fd/") != std::string::npos);
+}
+
+// The descriptor that such a name names.
+int DescriptorNamed(const std::string& path) {
+  if (path == "/dev/stdin") return STDIN_FILENO;
+  if (path == "/dev/stdout") return STDOUT_FILENO;
+  if (path == "/dev/stderr") return STDERR_FILENO;
+  return std::atoi(path.c_str() + path.rfind('/') + 1);
+}
+
+struct Resolved {
+  std::string target;       // symbolic links followed
+  bool descriptor = false;  // through the name of an open descriptor
+  int error = 0;            // why the name leads nowhere, as the system says it
+};
+
+// path with its symbolic links followed, as far as the system follows them.
+Resolved Resolve(const std::string& path) {
+  std::string at = path;
+  for (int hop = 0; hop <= 40; ++hop) {
+    if (NamesDescriptor(at)) return {at, true};
+    struct stat link {};
+    if (lstat(at.c_str(), &link) != 0) return {at, false, errno == ENOENT ? 0 : errno};
+    if (!S_ISLNK(link.st_mode)) return {at};
+    std::vector<char> to(static_cast<std::size_t>(link.st_size) + 2);
+    const ssize_t length = readlink(at.c_str(), to.data(), to.size());
+    if (length < 0) return {at, false, errno};
+    if (static_cast<std::size_t>(length) >= to.size()) return {at, false, ENAMETOOLONG};
+    const std::string next(to.data(), static_cast<std::size_t>(length));
+    at = next.starts_with('/') ? next : Directory(at) + "/" + next;
+  }
+  return {at, false, ELOOP};
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+std::string TemporaryDirectory() {
+  const char* directory = std::getenv("TMPDIR");
+  return directory != nullptr && *directory != '\0' ? directory : "/tmp";
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// The names of the extended attributes of a file: of path, or of fd when
+// path is empty. Nothing where the file system keeps none.
+std::optional<std::vector<std::string>> AttributeNames(const std::string& path, int fd) {
+  const auto list = [&](char* names, std::size_t size) {
+    return path.empty() ? flistxattr(fd, names, size) : listxattr(path.c_str(), names, size);
+  };
+  std::vector<char> names;
+  while (true) {
+    const ssize_t size = list(nullptr, 0);
+    if (size < 0 && (errno == ENOTSUP || errno == ENOSYS)) return std::vector<std::string>{};
+    if (size < 0) return std::nullopt;
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = list(names.data(), names.size());
+    if (got < 0 && errno == ERANGE) continue;  // it grew meanwhile
+    if (got < 0) return std::nullopt;
+    names.resize(static_cast<std::size_t>(got));
+    break;
+  }
+  std::vector<std::string> split;
+  for (auto name = names.begin(); name != names.end();) {
+    const auto end = std::find(name, names.end(), '\0');
+    split.emplace_back(name, end);
+    name = end == names.end() ? end : end + 1;
+  }
+  return split;
+}
+
+// Gives the temporary file fd what the file at path has, whose status is
+// old: its owner and group, its mode, and its extended attributes (the
+// access control list and security labels among them), and no attribute
+// that the file lacks. False where the user may not give one of them.
+bool GiveProperties(int fd, const std::string& path, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) return false;
+  // After the owner, which clears the set-ID bits; before the access
+  // control list, whose mask the group's bits are.
+  if (fchmod(fd, old.st_mode & 07777) != 0) return false;
+  const auto wanted = AttributeNames(path, -1);
+  const auto inherited = AttributeNames({}, fd);
+  if (!wanted || !inherited) return false;
+  for (const std::string& name : *inherited) {
+    if (std::find(wanted->begin(), wanted->end(), name) == wanted->end() &&
+        fremovexattr(fd, name.c_str()) != 0) {
+      return false;
+    }
+  }
+  std::vector<char> value;
+  for (const std::string& name : *wanted) {
+    const ssize_t size = getxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (got < 0 ||
+        fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+struct Output::File {
+  enum class Mode { kDirect, kReplace, kInPlace };
+
+  ~File() {
+    if (fd >= 0) close(fd);
+    RemoveTemporary();
+  }
+
+  bool Open();
+  bool Commit();
+  bool OpenTemporary(const std::string& directory, const std::string& prefix);
+  bool Replace();
+  bool CopyInPlace();
+  void RemoveTemporary();
+  // Keeps the temporary file where it is, for the user.
+  void KeepTemporary();
+  // Says what went wrong with FILE.
+  void Failed(int error) const { Say(Quoted(path) + ": " + ErrorText(error)); }
+
+  Mode mode = Mode::kDirect;
+  int fd = -1;
+  std::string path;    // as given
+  std::string target;  // the file that takes the output, links followed
+  std::string temporary;
+  bool existed = false;
+};
+
+bool Output::File::OpenTemporary(const std::string& directory, const std::string& prefix) {
+  std::string name = directory + "/" + prefix + "XXXXXX";
+  if (name.size() >= sizeof g_temporary) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  const SignalsHeld held;
+  const int opened = mkstemp(name.data());
+  if (opened < 0) return false;
+  fd = opened;
+  temporary = name;
+  std::memcpy(g_temporary, name.c_str(), name.size() + 1);
+  g_has_temporary = 1;
+  return true;
+}
+
+void Output::File::RemoveTemporary() {
+  if (temporary.empty()) return;
+  const SignalsHeld held;
+  unlink(temporary.c_str());
+  KeepTemporary();
+}
+
+void Output::File::KeepTemporary() {
+  temporary.clear();
+  g_has_temporary = 0;
+}
+
+bool Output::File::Open() {
+  const Resolved resolved = Resolve(path);
+  if (resolved.error != 0) {
+    Failed(resolved.error);
+    return false;
+  }
+  target = resolved.target;
+  struct stat status {};
+  existed = stat(target.c_str(), &status) == 0;
+  const int missing = existed ? 0 : errno;
+  if (!existed && (missing != ENOENT || resolved.descriptor)) {
+    Failed(missing);
+    return false;
+  }
+  if (resolved.descriptor && posix::StartedClosed(DescriptorNamed(target))) {
+    Failed(EBADF);
+    return false;
+  }
+  if (existed && !S_ISREG(status.st_mode)) {
+    mode = Mode::kDirect;
+    fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) Failed(errno);
+    return fd >= 0;
+  }
+  if (existed && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    Failed(errno);
+    return false;
+  }
+  CatchEndingSignals();
+  // A file named through a descriptor may be one of the inputs: it is
+  // written once they are read.
+  const std::string directory = resolved.descriptor ? TemporaryDirectory() : Directory(target);
+  const std::string prefix = resolved.descriptor ? "corvuna-" : Name(target) + ".corvuna-";
+  const bool in_place = resolved.descriptor || (existed && status.st_nlink > 1);
+  if (!in_place && OpenTemporary(directory, prefix)) {
+    mode = Mode::kReplace;
+    return true;
+  }
+  mode = Mode::kInPlace;
+  if (!existed && faccessat(AT_FDCWD, directory.c_str(), W_OK, AT_EACCESS) != 0) {
+    // Named as the user typed it when a link led there.
+    Say(Quoted(target == path ? directory : path) + ": " + ErrorText(errno));
+    return false;
+  }
+  if (OpenTemporary(directory, prefix) || OpenTemporary(TemporaryDirectory(), "corvuna-")) {
+    return true;
+  }
+  Say(Quoted(TemporaryDirectory()) + ": " + ErrorText(errno));
+  return false;
+}
+
+bool Output::File::Commit() {
+  switch (mode) {
+    case Mode::kDirect:
+      if (close(std::exchange(fd, -1)) == 0) return true;
+      Failed(errno);
+      return false;
+    case Mode::kReplace:
+      return Replace();
+    case Mode::kInPlace:
+      return CopyInPlace();
+  }
+  return false;
+}
+
+bool Output::File::Replace() {
+  struct stat old {};
+  if (existed) {
+    if (stat(target.c_str(), &old) != 0) {
+      Failed(errno);
+      return false;
+    }
+    if (!GiveProperties(fd, target, old)) return CopyInPlace();
+  } else {
+    fchmod(fd, NewFileMode());
+  }
+  if (fsync(fd) != 0 || close(std::exchange(fd, -1)) != 0) {
+    Failed(errno);
+    return false;
+  }
+  {
+    const SignalsHeld held;
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+      Failed(errno);
+      return false;
+    }
+    KeepTemporary();
+  }
+  // The new name lasts once its directory is on the disk.
+  const int directory = open(Directory(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    fsync(directory);
+    close(directory);
+  }
+  return true;
+}
+
+bool Output::File::CopyInPlace() {
+  // The copy is the commit: a signal that would end the program waits
+  // until FILE holds the whole output.
+  const SignalsHeld held;
+  const int into = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (into < 0) {
+    Failed(errno);
+    return false;
+  }
+  std::vector<char> block(std::size_t{1} << 17);
+  int error = lseek(fd, 0, SEEK_SET) == 0 ? 0 : errno;
+  while (error == 0) {
+    const ssize_t got = read(fd, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0) break;
+    if (got < 0 || !WriteAll(into, block.data(), static_cast<std::size_t>(got))) error = errno;
+  }
+  if (error == 0 && fsync(into) != 0) error = errno;
+  if (close(into) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    Say(Quoted(path) + ": " + ErrorText(error) +
+        "; it is left part written, and the whole output is kept in " + Quoted(temporary));
+    KeepTemporary();
+    return false;
+  }
+  RemoveTemporary();
+  return true;
+}
+
+Output::Output() = default;
+
+Output::~Output() = default;
+
+bool Output::Open(const std::optional<std::string>& path) {
+  if (!path) return true;
+  auto file = std::make_unique<File>();
+  file->path = *path;
+  if (!file->Open()) return false;
+  file_ = std::move(file);
+  return true;
+}
+
+bool Output::Write(std::string_view bytes) {
+  if (!file_) {
+    std::string error;
+    if (WriteStandardOutput(bytes, error)) return true;
+    Say("write error: " + error);
+    return false;
+  }
+  if (WriteAll(file_->fd, bytes.data(), bytes.size())) return true;
+  file_->Failed(errno);
+  return false;
+}
+
+bool Output::Commit() { return !file_ || file_->Commit(); }
+
+}  // namespace corvuna::cli
