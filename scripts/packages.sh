@@ -8,7 +8,10 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # The end-to-end tests ask the accessibility bus (at-spi2-core, pyatspi) on a
 # session bus of their own (dbus-daemon), and run the window under Weston on
 # Wayland too (qt6-wayland, wl-clipboard); groff-base formats the manual page;
-# GNU time reads corvuna-cli's peak memory.
+# GNU time reads corvuna-cli's peak memory; acl sets the access control
+# lists that -o must keep; Emacs and Vim go to a malformed escape from the
+# message that reports it.
 TEST_PACKAGES=(clang libclang-rt-dev libgtest-dev clang-format xvfb xauth openbox wmctrl xdotool xclip x11-utils
   python3 python3-pefile g++-mingw-w64-x86-64-posix desktop-file-utils appstream
-  at-spi2-core python3-pyatspi dbus-daemon groff-base time weston qt6-wayland wl-clipboard)
+  at-spi2-core python3-pyatspi dbus-daemon groff-base time weston qt6-wayland wl-clipboard
+  acl emacs-nox vim)
