@@ -49,18 +49,13 @@ start_weston wayland-headless --backend=headless-backend.so
 start_program wayland-headless
 drive set "Text to encode or decode" "x y"
 drive press Encode
-expect_eq "Encode on Wayland" "$(drive text Result)" "http%3A%2F%2Fx%20y"
+expect_soon "Encode on Wayland" "http%3A%2F%2Fx%20y" drive text Result
 kill "$app_pid"
 
 # Weston nested in a private Xvfb, for a seat: the Wayland clipboard, keys
 # and a pointer. Its kiosk shell shows the window full screen at the
 # output's corner, and gives it the keyboard.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb seat 1280x800
 start_weston wayland-seat --backend=x11-backend.so --shell=kiosk-shell.so --width=1024 --height=768
 start_program wayland-seat
 printf 'a b c' | WAYLAND_DISPLAY=wayland-seat wl-copy 2>/dev/null
@@ -72,5 +67,5 @@ xdotool key --clearmodifiers ctrl+a ctrl+v
 sleep 0.5
 expect_eq "a paste from the Wayland clipboard" "$(drive text 'Text to encode or decode')" "a b c"
 drive press Encode
-expect_eq "and its encoding" "$(drive text Result)" "http%3A%2F%2Fa%20b%20c"
+expect_soon "and its encoding" "http%3A%2F%2Fa%20b%20c" drive text Result
 echo "wayland end-to-end: all passed"

@@ -22,21 +22,6 @@ trap cleanup EXIT
 
 source "$(dirname "$0")/checks.sh"
 
-# A private X server on a free display, with a window manager so that the
-# window can be closed as a person would close it.
-start_display() {  # name, screen size, Xvfb options...
-  local name=$1 size=$2
-  shift 2
-  exec 3>"$work/$name.display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" >"$work/$name.xvfb.log" 2>&1 &
-  pids+=($!)
-  exec 3>&-
-  for _ in $(seq 100); do [ -s "$work/$name.display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -n1 "$work/$name.display")"
-  openbox >"$work/$name.wm.log" 2>&1 &
-  pids+=($!)
-  sleep 0.5
-}
 start_display main 1024x768
 
 # A session bus of our own, for the accessibility bus that screen readers use.
@@ -353,14 +338,6 @@ click 419 178  # URL's box, right of its text
 expect_eq "a click in the blank part selects URL" "$(box_text click_input)" "http://"
 
 # The header's buttons hand their links to the desktop.
-opened_link() {
-  for _ in $(seq 50); do
-    [ -s "$work/opened" ] && break
-    sleep 0.1
-  done
-  cat "$work/opened" 2>/dev/null
-  rm -f "$work/opened"
-}
 click 408 48
 expect_eq "Email opens" "$(opened_link)" "mailto:feedback@example.com?Subject=Corvuna"
 click 408 20
