@@ -48,4 +48,14 @@ inline constexpr std::string_view kOutOfMemoryMessage = "Out of memory";
 // "basic_string::_M_create"), so they are all told as running out of memory.
 std::string ExceptionMessage(const std::exception& failure);
 
+// What the error display shows of a message (UTF-8): a full stop is added
+// to one that does not end in one or in a character below it ("!", ")", a
+// blank...). A UTF-8 text's last byte is above "." exactly when its last
+// UTF-16 unit is, so either form decides alike.
+std::string ErrorDisplayText(std::string message);
+
+// The failure's class as a person reads it ("corvuna::EConvertError"), for
+// the box of a failed start-up.
+std::string ClassName(const std::exception& failure);
+
 }  // namespace corvuna

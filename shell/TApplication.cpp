@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QIcon>
 #include <QMessageBox>
-#include <typeinfo>
 
 #include "failure/Exception.h"
 #include "platform/FontWarmUp.h"
@@ -13,10 +12,6 @@
 #include "shell/MessageDialog.h"
 #include "shell/Program.h"
 #include "shell/TForm.h"
-
-#if defined(__GNUG__)
-#include <cxxabi.h>
-#endif
 
 namespace corvuna {
 namespace {
@@ -30,17 +25,6 @@ char qt_program_name[] = "";
 char qt_name_option[] = "-name";
 char qt_instance_name[] = "corvuna";
 char* qt_argv[] = {qt_program_name, qt_name_option, qt_instance_name, nullptr};
-
-std::string ClassName(const std::exception& failure) {
-  const char* name = typeid(failure).name();
-#if defined(__GNUG__)
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> readable(
-      abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
-  if (status == 0 && readable) return readable.get();
-#endif
-  return name;
-}
 
 // The executable's icon, every size of it: the images of the resource MAINICON.
 QIcon MainIcon() {
@@ -104,12 +88,7 @@ void TApplication::HandleException(std::exception_ptr failure) {
 }
 
 void TApplication::ShowException(const std::exception& failure) {
-  ShowMessage(ErrorDisplayText(QString::fromStdString(ExceptionMessage(failure))));
-}
-
-QString ErrorDisplayText(const QString& message) {
-  if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
-  return message;
+  ShowMessage(QString::fromStdString(ErrorDisplayText(ExceptionMessage(failure))));
 }
 
 void ShowStartupFailure(const std::exception& failure) {

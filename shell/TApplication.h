@@ -63,10 +63,6 @@ class TApplication {
 // The one application object, as long as it exists.
 extern TApplication* Application;
 
-// The text the error display shows: a full stop is added to a message that
-// does not end in one or in a character below it ("!", ")", a blank...).
-QString ErrorDisplayText(const QString& message);
-
 // Shows a failure that kept the program from starting, in the box titled
 // "Application Error", naming the failure's class and message.
 void ShowStartupFailure(const std::exception& failure);

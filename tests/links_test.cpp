@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "WindowTest.h"
-#include "ui/Links.h"
+#include "ui/commands/Links.h"
 
 namespace corvuna {
 

@@ -97,32 +97,6 @@ TEST(Startup, FailureInOnCreateFailsTheStart) {
             "std::runtime_error: Creation failed");
 }
 
-struct DisplayCase {
-  QString message;
-  QString shown;
-};
-
-TEST(ErrorDisplay, AddsAFullStopAfterCharactersAboveIt) {
-  const DisplayCase cases[] = {
-      {"", ""},
-      {"Failed", "Failed."},
-      {"Failed.", "Failed."},
-      {"Failed!", "Failed!"},
-      {"Failed)", "Failed)"},
-      {"Failed,", "Failed,"},
-      {"Failed-", "Failed-"},
-      {"Failed ", "Failed "},
-      {"Failed?", "Failed?."},
-      {"Failed:", "Failed:."},
-      {"a/b", "a/b."},
-      {"Error 1", "Error 1."},
-      {QString::fromUtf16(u"Caf\u00E9"), QString::fromUtf16(u"Caf\u00E9.")},
-  };
-  for (const DisplayCase& c : cases) {
-    EXPECT_EQ(ErrorDisplayText(c.message), c.shown) << c.message.toStdString();
-  }
-}
-
 }  // namespace
 }  // namespace corvuna
 

@@ -2,8 +2,10 @@
 // desktop need:
 //   make_icons DRAWING.svg OUTDIR
 // writes OUTDIR/corvuna.ico (the Windows icon: 48, 32, 24, 16 pixels at 256
-// colours, then 128, 48, 32, 24, 16 pixels with alpha, all as bitmaps) and
-// OUTDIR/N.png for N in 16, 24, 32, 48, 128.
+// colours, then 128, 48, 32, 24, 16 pixels with alpha, all as bitmaps),
+// OUTDIR/N.png for N in 16, 24, 32, 48, 128, and the Windows window's logo
+// at 100, 150, 200 and 300 % as OUTDIR/logo-N.bmp for N in 48, 72, 96, 144
+// (32-bit, alpha premultiplied, as AlphaBlend draws it).
 #include <QDataStream>
 #include <QFile>
 #include <QGuiApplication>
@@ -85,6 +87,26 @@ QByteArray IconImage(const QImage& argb, int bits) {
   return image;
 }
 
+bool WriteBmp(const QImage& argb, const QString& path) {
+  const QImage image = argb.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int size = image.width();
+  const quint32 pixels = quint32(4 * size * size);
+  QByteArray bitmap;
+  QDataStream out(&bitmap, QIODevice::WriteOnly);
+  out.setByteOrder(QDataStream::LittleEndian);
+  out << quint16(0x4D42) << quint32(14 + 40 + pixels) << quint32(0) << quint32(14 + 40);
+  out << quint32(40) << qint32(size) << qint32(size) << quint16(1) << quint16(32) << quint32(0)
+      << pixels << qint32(0) << qint32(0) << quint32(0) << quint32(0);
+  for (int y = size - 1; y >= 0; --y) {
+    for (int x = 0; x < size; ++x) {
+      const QRgb p = image.pixel(x, y);
+      out << quint8(qBlue(p)) << quint8(qGreen(p)) << quint8(qRed(p)) << quint8(qAlpha(p));
+    }
+  }
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bitmap) == bitmap.size();
+}
+
 bool WriteIco(QSvgRenderer& drawing, const QString& path) {
   const std::vector<std::pair<int, int>> entries = {
       {48, 8}, {32, 8}, {24, 8}, {16, 8}, {128, 32}, {48, 32}, {32, 32}, {24, 32}, {16, 32}};
@@ -122,6 +144,11 @@ int main(int argc, char** argv) {
   const QString out = QString::fromLocal8Bit(argv[2]);
   for (const int size : {16, 24, 32, 48, 128}) {
     if (!Render(drawing, size).save(QStringLiteral("%1/%2.png").arg(out).arg(size))) return 1;
+  }
+  for (const int size : {48, 72, 96, 144}) {
+    if (!WriteBmp(Render(drawing, size), QStringLiteral("%1/logo-%2.bmp").arg(out).arg(size))) {
+      return 1;
+    }
   }
   return WriteIco(drawing, out + QStringLiteral("/corvuna.ico")) ? 0 : 1;
 }

@@ -1,4 +1,5 @@
-"""Reads the resources back out of a Windows executable and checks them field by field.
+"""Reads the resources back out of a Windows executable and checks them field by field,
+and that it needs no DLL beside it: it imports Windows' own alone.
 
     python3 check_resources.py Corvuna.exe
 """
@@ -104,7 +105,20 @@ def check_manifest(pe):
         expect(f"manifest lacks {absent}", absent in text, False)
 
 
+# DLLs that every Windows has in its system folder.
+WINDOWS_DLLS = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll",
+                "msimg32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll",
+                "user32.dll", "ws2_32.dll"}
+
+
+def check_imports(pe):
+    imported = sorted(entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT)
+    expect("imports Windows' own DLLs alone",
+           [dll for dll in imported if dll not in WINDOWS_DLLS], [])
+
+
 pe = pefile.PE(sys.argv[1])
+check_imports(pe)
 check_icons(pe)
 check_version(pe)
 check_manifest(pe)

@@ -1,0 +1,252 @@
+// What the Windows window shows, read back as an accessibility tool reads
+// it: from its controls, by their messages (WM_GETTEXT, BM_GETCHECK,
+// EM_GETSEL), in another process under the same Wine. The end-to-end test
+// drives the window with keys and the mouse, and asks this what came of it.
+//   probe.exe window           caption, client size, dpi, every control, focus
+//   probe.exe text ID FILE     control ID's text, as UTF-16 (little end first)
+//   probe.exe selection ID     control ID's selection: "START END"
+//   probe.exe scrollbars ID    the scroll bars text box ID shows: "vertical horizontal"
+//   probe.exe dialog           the open message dialog: title, text, buttons,
+//                              and whether the window takes input meanwhile
+//   probe.exe paste FILE       puts FILE's UTF-16 on the clipboard, as a
+//                              Windows program's copy would
+//   probe.exe set ID FILE      sets control ID's text to FILE's UTF-16
+//   probe.exe time ID          clicks button ID: the milliseconds until the
+//                              window has painted what it did (bench/run-windows)
+// Each waits up to ten seconds for the window; exit status 1 without it.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND g_window = nullptr;
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  return bytes;
+}
+
+std::wstring TextOf(HWND control) {
+  const auto length = SendMessageW(control, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const auto copied =
+      SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(copied));
+  return text;
+}
+
+// Line breaks and tabs written out, so that each control is one line.
+std::string Shown(const std::wstring& text) {
+  std::string shown;
+  for (const char c : Utf8(text)) {
+    if (c == '\r')
+      shown += "\\r";
+    else if (c == '\n')
+      shown += "\\n";
+    else if (c == '\t')
+      shown += "\\t";
+    else
+      shown += c;
+  }
+  return shown;
+}
+
+std::string ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return Utf8(name);
+}
+
+bool FindWindowOfCorvuna() {
+  for (int i = 0; i < 100 && g_window == nullptr; ++i) {
+    g_window = FindWindowW(L"TForm1", L"Corvuna - Quenmark");
+    if (g_window == nullptr) Sleep(100);
+  }
+  return g_window != nullptr;
+}
+
+HWND Focused() {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(g_window, nullptr), &info);
+  return info.hwndFocus;
+}
+
+int Window() {
+  RECT client{};
+  GetClientRect(g_window, &client);
+  std::printf("caption: %s\n", Shown(TextOf(g_window)).c_str());
+  std::printf("client: %ldx%ld\n", client.right, client.bottom);
+  std::printf("dpi: %u\n", GetDpiForWindow(g_window));
+  for (HWND child = GetWindow(g_window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT box{};
+    GetWindowRect(child, &box);
+    MapWindowPoints(nullptr, g_window, reinterpret_cast<POINT*>(&box), 2);
+    // What is seen of it, where a region clips it.
+    RECT seen{};
+    if (GetWindowRgnBox(child, &seen) != ERROR) {
+      box.right = box.left + seen.right;
+      box.bottom = box.top + seen.bottom;
+    }
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    std::string state;
+    if (ClassOf(child) == "Button") {
+      const auto check = SendMessageW(child, BM_GETCHECK, 0, 0);
+      if (check == BST_CHECKED) state += " checked";
+    }
+    if ((style & WS_TABSTOP) != 0) state += " tabstop";
+    std::printf("control %d %s \"%s\" %ld,%ld %ldx%ld%s\n", GetDlgCtrlID(child),
+                ClassOf(child).c_str(), Shown(TextOf(child)).c_str(), box.left, box.top,
+                box.right - box.left, box.bottom - box.top, state.c_str());
+  }
+  std::printf("focus: %d\n", GetDlgCtrlID(Focused()));
+  return 0;
+}
+
+int Text(int id, const char* path) {
+  const std::wstring text = TextOf(GetDlgItem(g_window, id));
+  FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return 1;
+  std::fwrite(text.data(), sizeof(wchar_t), text.size(), file);
+  return std::fclose(file) == 0 ? 0 : 1;
+}
+
+// The scroll bars a text box shows: those that lie within what is seen of it.
+int ScrollBars(int id) {
+  const HWND box = GetDlgItem(g_window, id);
+  RECT window{};
+  RECT seen{};
+  GetWindowRect(box, &window);
+  if (GetWindowRgnBox(box, &seen) == ERROR)
+    seen = {0, 0, window.right - window.left, window.bottom - window.top};
+  const bool vertical = (GetWindowLongW(box, GWL_STYLE) & WS_VSCROLL) != 0 &&
+                        seen.right == window.right - window.left;
+  const bool horizontal = (GetWindowLongW(box, GWL_STYLE) & WS_HSCROLL) != 0 &&
+                          seen.bottom == window.bottom - window.top;
+  std::printf("%s%s\n", vertical ? "vertical " : "", horizontal ? "horizontal" : "");
+  return 0;
+}
+
+int Selection(int id) {
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(GetDlgItem(g_window, id), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  std::printf("%lu %lu\n", start, end);
+  return 0;
+}
+
+// The message dialog: a window of the dialog class on the window's thread.
+int Dialog() {
+  const DWORD thread = GetWindowThreadProcessId(g_window, nullptr);
+  HWND dialog = nullptr;
+  for (int i = 0; i < 50 && dialog == nullptr; ++i) {
+    EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM found) -> BOOL {
+          if (ClassOf(window) != "#32770" || !IsWindowVisible(window)) return TRUE;
+          *reinterpret_cast<HWND*>(found) = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&dialog));
+    if (dialog == nullptr) Sleep(100);
+  }
+  if (dialog == nullptr) {
+    std::printf("no dialog\n");
+    return 1;
+  }
+  std::printf("title: \"%s\"\n", Shown(TextOf(dialog)).c_str());
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    if (ClassOf(child) == "Static" && (style & SS_TYPEMASK) == SS_ICON) {
+      // The place for an icon, empty unless the dialog shows one.
+      if (SendMessageW(child, STM_GETICON, 0, 0) != 0) std::printf("icon\n");
+      continue;
+    }
+    std::printf("%s: \"%s\"\n", ClassOf(child).c_str(), Shown(TextOf(child)).c_str());
+  }
+  std::printf("window takes input: %s\n", IsWindowEnabled(g_window) ? "yes" : "no");
+  return 0;
+}
+
+// A file's UTF-16 (little end first), null-terminated.
+std::vector<wchar_t> ReadText(const char* path) {
+  std::vector<wchar_t> text;
+  if (FILE* file = std::fopen(path, "rb")) {
+    wchar_t units[4096];
+    while (const std::size_t got = std::fread(units, sizeof(wchar_t), 4096, file)) {
+      text.insert(text.end(), units, units + got);
+    }
+    std::fclose(file);
+  }
+  text.push_back(L'\0');
+  return text;
+}
+
+// Sets control ID's text, as a program's own SetWindowText would.
+int Set(int id, const char* path) {
+  const std::vector<wchar_t> text = ReadText(path);
+  return SendMessageW(GetDlgItem(g_window, id), WM_SETTEXT, 0,
+                      reinterpret_cast<LPARAM>(text.data())) != 0
+             ? 0
+             : 1;
+}
+
+// Clicks button ID, then has the window paint what the click changed:
+// prints the milliseconds from the click until painted.
+int Time(int id) {
+  LARGE_INTEGER frequency{};
+  LARGE_INTEGER start{};
+  LARGE_INTEGER end{};
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  SendMessageW(GetDlgItem(g_window, id), BM_CLICK, 0, 0);
+  RedrawWindow(g_window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  QueryPerformanceCounter(&end);
+  std::printf("%.1f\n", 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                            static_cast<double>(frequency.QuadPart));
+  return 0;
+}
+
+int Paste(const char* path) {
+  const std::vector<wchar_t> text = ReadText(path);
+  const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() * sizeof(wchar_t));
+  std::copy(text.begin(), text.end(), static_cast<wchar_t*>(GlobalLock(memory)));
+  GlobalUnlock(memory);
+  if (!OpenClipboard(nullptr)) return 1;
+  EmptyClipboard();
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "paste" && argc == 3) return Paste(argv[2]);
+  if (!FindWindowOfCorvuna()) {
+    std::printf("no window\n");
+    return 1;
+  }
+  if (command == "window") return Window();
+  if (command == "text" && argc == 4) return Text(std::atoi(argv[2]), argv[3]);
+  if (command == "selection" && argc == 3) return Selection(std::atoi(argv[2]));
+  if (command == "scrollbars" && argc == 3) return ScrollBars(std::atoi(argv[2]));
+  if (command == "dialog") return Dialog();
+  if (command == "set" && argc == 4) return Set(std::atoi(argv[2]), argv[3]);
+  if (command == "time" && argc == 3) return Time(std::atoi(argv[2]));
+  std::fprintf(stderr, "usage: see the top of probe.cpp\n");
+  return 2;
+}
