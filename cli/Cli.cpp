@@ -108,7 +108,7 @@ int Run(int argc, char** argv) {
     return kMisused;
   }
   const Options& options = std::get<Options>(parsed);
-  if (options.help) return Print(kHelp) ? 0 : kFailed;
+  if (options.help) return Print(std::string(kHelp) + std::string(ManualText())) ? 0 : kFailed;
   if (options.version) return Print("corvuna-cli " CORVUNA_VERSION "\n") ? 0 : kFailed;
   Output output;
   if (!output.Open(options.output)) return kFailed;

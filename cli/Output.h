@@ -14,6 +14,21 @@
 
 namespace corvuna::cli {
 
+// What a system's way of writing FILE gives Output (cli/posix/Output.cpp,
+// cli/windows/Output.cpp).
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // False, having said why, when the bytes cannot be written.
+  virtual bool Write(std::string_view bytes) = 0;
+  // Puts the output in place; false, having said why, when it cannot.
+  virtual bool Commit() = 0;
+};
+
+// FILE opened for the output, as the system's way is; nothing, having said
+// why, when it cannot be.
+std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path);
+
 class Output {
  public:
   Output();
@@ -30,8 +45,7 @@ class Output {
   bool Commit();
 
  private:
-  struct File;
-  std::unique_ptr<File> file_;  // none for standard output
+  std::unique_ptr<OutputFile> file_;  // none for standard output
 };
 
 }  // namespace corvuna::cli

@@ -48,6 +48,10 @@ class Input {
   std::string error_;
 };
 
+// What --help shows after the usage: nothing where the manual is a page of
+// its own (man corvuna-cli), its text where there is no man.
+std::string_view ManualText();
+
 // The columns a character takes on a terminal: 1, 2 for a wide one, 0 for
 // one that joins the one before; -1 for a control character.
 int CharacterWidth(char32_t character);

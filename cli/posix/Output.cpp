@@ -221,18 +221,18 @@ bool GiveProperties(int fd, const std::string& path, const struct stat& old) {
   return true;
 }
 
-}  // namespace
-
-struct Output::File {
+class File final : public OutputFile {
+ public:
   enum class Mode { kDirect, kReplace, kInPlace };
 
-  ~File() {
+  ~File() override {
     if (fd >= 0) close(fd);
     RemoveTemporary();
   }
 
   bool Open();
-  bool Commit();
+  bool Write(std::string_view bytes) override;
+  bool Commit() override;
   bool OpenTemporary(const std::string& directory, const std::string& prefix);
   bool Replace();
   bool CopyInPlace();
@@ -250,7 +250,7 @@ struct Output::File {
   bool existed = false;
 };
 
-bool Output::File::OpenTemporary(const std::string& directory, const std::string& prefix) {
+bool File::OpenTemporary(const std::string& directory, const std::string& prefix) {
   std::string name = directory + "/" + prefix + "XXXXXX";
   if (name.size() >= sizeof g_temporary) {
     errno = ENAMETOOLONG;
@@ -266,19 +266,19 @@ bool Output::File::OpenTemporary(const std::string& directory, const std::string
   return true;
 }
 
-void Output::File::RemoveTemporary() {
+void File::RemoveTemporary() {
   if (temporary.empty()) return;
   const SignalsHeld held;
   unlink(temporary.c_str());
   KeepTemporary();
 }
 
-void Output::File::KeepTemporary() {
+void File::KeepTemporary() {
   temporary.clear();
   g_has_temporary = 0;
 }
 
-bool Output::File::Open() {
+bool File::Open() {
   const Resolved resolved = Resolve(path);
   if (resolved.error != 0) {
     Failed(resolved.error);
@@ -329,7 +329,7 @@ bool Output::File::Open() {
   return false;
 }
 
-bool Output::File::Commit() {
+bool File::Commit() {
   switch (mode) {
     case Mode::kDirect:
       if (close(std::exchange(fd, -1)) == 0) return true;
@@ -343,7 +343,7 @@ bool Output::File::Commit() {
   return false;
 }
 
-bool Output::File::Replace() {
+bool File::Replace() {
   struct stat old {};
   if (existed) {
     if (stat(target.c_str(), &old) != 0) {
@@ -375,7 +375,7 @@ bool Output::File::Replace() {
   return true;
 }
 
-bool Output::File::CopyInPlace() {
+bool File::CopyInPlace() {
   // The copy is the commit: a signal that would end the program waits
   // until FILE holds the whole output.
   const SignalsHeld held;
@@ -404,31 +404,19 @@ bool Output::File::CopyInPlace() {
   return true;
 }
 
-Output::Output() = default;
-
-Output::~Output() = default;
-
-bool Output::Open(const std::optional<std::string>& path) {
-  if (!path) return true;
-  auto file = std::make_unique<File>();
-  file->path = *path;
-  if (!file->Open()) return false;
-  file_ = std::move(file);
-  return true;
-}
-
-bool Output::Write(std::string_view bytes) {
-  if (!file_) {
-    std::string error;
-    if (WriteStandardOutput(bytes, error)) return true;
-    Say("write error: " + error);
-    return false;
-  }
-  if (WriteAll(file_->fd, bytes.data(), bytes.size())) return true;
-  file_->Failed(errno);
+bool File::Write(std::string_view bytes) {
+  if (WriteAll(fd, bytes.data(), bytes.size())) return true;
+  Failed(errno);
   return false;
 }
 
-bool Output::Commit() { return !file_ || file_->Commit(); }
+}  // namespace
+
+std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path) {
+  auto file = std::make_unique<File>();
+  file->path = path;
+  if (!file->Open()) return nullptr;
+  return file;
+}
 
 }  // namespace corvuna::cli

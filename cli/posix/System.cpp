@@ -93,6 +93,8 @@ std::ptrdiff_t Input::ReadAgain(std::uint64_t offset, std::span<char> buffer) {
   }
 }
 
+std::string_view ManualText() { return {}; }
+
 int CharacterWidth(char32_t character) {
   // The C library's widths, those of the Unicode standard, whatever the
   // user's locale.
