@@ -2,8 +2,9 @@
 # The Windows installer under Wine, as an administrator deploying it would
 # run it: silently (/S) into Program Files\Corvuna, with its Start-menu
 # shortcut and its entry in Windows' list of installed programs; the
-# installed program shows its window; the uninstaller, silent too, removes
-# every file it put there. The .zip holds the same programs.
+# installed program shows its window, and corvuna-cli converts; the
+# uninstaller, silent too, removes every file it put there. The .zip holds
+# the same programs.
 #   installer_test.sh INSTALLER_EXE ZIP PROBE_EXE
 # Runs in WINEPREFIX, in a private X server.
 set -euo pipefail
@@ -29,7 +30,8 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvuna'
 
 wine "$installer" /S
 wineserver --wait
-[ -f "$installed/corvuna.exe" ] || fail "nothing installed in Program Files\\Corvuna: $(ls "$drive_c/Program Files")"
+[ -f "$installed/corvuna.exe" ] && [ -f "$installed/corvuna-cli.exe" ] ||
+  fail "not installed in Program Files\\Corvuna: $(ls -R "$drive_c/Program Files")"
 echo "ok: installed silently into Program Files\\Corvuna"
 find "$drive_c/ProgramData" "$drive_c/users" -iname 'Corvuna.lnk' | grep -q . ||
   fail "no Start-menu shortcut"
@@ -46,6 +48,7 @@ expect_eq "the installed program's window" "$(sed -n 's/^caption: //p' "$work/wi
 kill "$app_pid" 2>/dev/null || true
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
+expect_eq "the installed corvuna-cli" "$(printf 'a b' | wine "$installed/corvuna-cli.exe" encode -t string)" "a+b"
 wineserver --wait
 
 listed=$(find "$installed" -type f | sort)
@@ -61,5 +64,6 @@ wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "still in the list of in
 echo "ok: the uninstaller removed every file ($(echo "$listed" | wc -l) files) and its entry"
 
 python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip" >"$work/zipped"
-grep -q '/corvuna.exe$' "$work/zipped" || fail "the .zip holds no corvuna.exe: $(cat "$work/zipped")"
-echo "ok: the .zip holds the program"
+grep -q '/corvuna.exe$' "$work/zipped" && grep -q '/corvuna-cli.exe$' "$work/zipped" ||
+  fail "the .zip lacks a program: $(cat "$work/zipped")"
+echo "ok: the .zip holds both programs"

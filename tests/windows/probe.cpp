@@ -10,9 +10,12 @@
 //                              and whether the window takes input meanwhile
 //   probe.exe paste FILE       puts FILE's UTF-16 on the clipboard, as a
 //                              Windows program's copy would
-//   probe.exe set ID FILE      sets control ID's text to FILE's UTF-16
+//   probe.exe paste-into ID FILE  pastes FILE's UTF-16 into control ID over
+//                              its text: the milliseconds until painted
 //   probe.exe time ID          clicks button ID: the milliseconds until the
 //                              window has painted what it did (bench/run-windows)
+//   probe.exe close            closes the window
+//   probe.exe hold FILE SECONDS   holds FILE open, shared with no one
 // Each waits up to ten seconds for the window; exit status 1 without it.
 #include <windows.h>
 
@@ -194,28 +197,43 @@ std::vector<wchar_t> ReadText(const char* path) {
   return text;
 }
 
-// Sets control ID's text, as a program's own SetWindowText would.
-int Set(int id, const char* path) {
-  const std::vector<wchar_t> text = ReadText(path);
-  return SendMessageW(GetDlgItem(g_window, id), WM_SETTEXT, 0,
-                      reinterpret_cast<LPARAM>(text.data())) != 0
-             ? 0
-             : 1;
+int Paste(const char* path);
+
+// Milliseconds from start until now.
+double MillisecondsSince(const LARGE_INTEGER& start) {
+  LARGE_INTEGER frequency{};
+  LARGE_INTEGER now{};
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&now);
+  return 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) /
+         static_cast<double>(frequency.QuadPart);
 }
 
-// Clicks button ID, then has the window paint what the click changed:
-// prints the milliseconds from the click until painted.
-int Time(int id) {
-  LARGE_INTEGER frequency{};
+// Has the window paint what changed, now.
+void Paint() { RedrawWindow(g_window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
+
+// Pastes FILE's UTF-16 into control ID from the clipboard, as Ctrl+V would:
+// prints the milliseconds until the window has painted it.
+int PasteInto(int id, const char* path) {
+  if (Paste(path) != 0) return 1;
+  const HWND box = GetDlgItem(g_window, id);
+  SendMessageW(box, EM_SETSEL, 0, -1);
   LARGE_INTEGER start{};
-  LARGE_INTEGER end{};
-  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  SendMessageW(box, WM_PASTE, 0, 0);
+  Paint();
+  std::printf("%.1f\n", MillisecondsSince(start));
+  return 0;
+}
+
+// Clicks button ID: prints the milliseconds from the click until the
+// window has painted what it did.
+int Time(int id) {
+  LARGE_INTEGER start{};
   QueryPerformanceCounter(&start);
   SendMessageW(GetDlgItem(g_window, id), BM_CLICK, 0, 0);
-  RedrawWindow(g_window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  QueryPerformanceCounter(&end);
-  std::printf("%.1f\n", 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
-                            static_cast<double>(frequency.QuadPart));
+  Paint();
+  std::printf("%.1f\n", MillisecondsSince(start));
   return 0;
 }
 
@@ -231,11 +249,23 @@ int Paste(const char* path) {
   return 0;
 }
 
+// Holds a file open for a while, sharing it with no one, as another
+// program that has it open for itself does.
+int Hold(const char* path, int seconds) {
+  const HANDLE file =
+      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  Sleep(static_cast<DWORD>(seconds) * 1000);
+  CloseHandle(file);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "paste" && argc == 3) return Paste(argv[2]);
+  if (command == "hold" && argc == 4) return Hold(argv[2], std::atoi(argv[3]));
   if (!FindWindowOfCorvuna()) {
     std::printf("no window\n");
     return 1;
@@ -245,8 +275,9 @@ int main(int argc, char** argv) {
   if (command == "selection" && argc == 3) return Selection(std::atoi(argv[2]));
   if (command == "scrollbars" && argc == 3) return ScrollBars(std::atoi(argv[2]));
   if (command == "dialog") return Dialog();
-  if (command == "set" && argc == 4) return Set(std::atoi(argv[2]), argv[3]);
+  if (command == "paste-into" && argc == 4) return PasteInto(std::atoi(argv[2]), argv[3]);
   if (command == "time" && argc == 3) return Time(std::atoi(argv[2]));
+  if (command == "close") return PostMessageW(g_window, WM_CLOSE, 0, 0) ? 0 : 1;
   std::fprintf(stderr, "usage: see the top of probe.cpp\n");
   return 2;
 }
