@@ -58,15 +58,17 @@ TEST_F(TextBoxTest, TheCaretStaysInViewWhenAPasteBringsAScrollBar) {
       << "caret at " << input->CaretRect().y() << " in " << input->viewport()->height();
 }
 
-// A drag over the box and a drop, as the platform delivers them.
-void DragAndDrop(TMemo* memo, const QMimeData& data, QPoint at,
-                 Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+// A drag over the box and a drop, as the platform delivers them; what the
+// drag's source learns: the action taken, or IgnoreAction.
+Qt::DropAction DragAndDrop(TMemo* memo, const QMimeData& data, QPoint at,
+                           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
   QApplication::sendEvent(memo->viewport(), &enter);
   QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
   QApplication::sendEvent(memo->viewport(), &move);
   QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
   QApplication::sendEvent(memo->viewport(), &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 // Other programs read the text as UTF-8, made from the pieces themselves,
@@ -153,7 +155,7 @@ TEST_F(TextBoxTest, AFileDroppedPutsItsTextInTheBoxOrSaysWhyNot) {
   text_file.setUrls({write("text.txt",
                            "\xEF\xBB\xBF"
                            "caf\xC3\xA9\r\nline two")});
-  DragAndDrop(input, text_file, QPoint(5, 5));
+  EXPECT_EQ(DragAndDrop(input, text_file, QPoint(5, 5)), Qt::CopyAction);
   EXPECT_EQ(input->Text(), QString::fromUtf16(u"caf\u00E9\r\nline two"));  // as pasted: no BOM
   EXPECT_EQ(refused.count(), 0);
   input->Undo();
@@ -163,7 +165,8 @@ TEST_F(TextBoxTest, AFileDroppedPutsItsTextInTheBoxOrSaysWhyNot) {
   bytes_file.setUrls({write("bytes.bin", QByteArray("ab\xFF\xFE"
                                                     "cd",
                                                     6))});
-  DragAndDrop(input, bytes_file, QPoint(5, 5));
+  // Refused, and reported to the drag's source as not taken.
+  EXPECT_EQ(DragAndDrop(input, bytes_file, QPoint(5, 5)), Qt::IgnoreAction);
   EXPECT_EQ(input->Text(), "before");
   ASSERT_EQ(refused.count(), 1);
   const QString reason = refused.at(0).at(0).toString();

@@ -421,7 +421,13 @@ void TMemo::dropEvent(QDropEvent* event) {
   }
   const QString refusal =
       DropInto(document_, drop, *event->mimeData(), PositionAt(event->position().toPoint()));
-  if (!refusal.isEmpty()) emit Refused(refusal);
+  if (!refusal.isEmpty()) {
+    // Nothing was taken: the drag's source is told so, and keeps what it offered.
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+    emit Refused(refusal);
+    return;
+  }
   event->setDropAction(drop.kind == DropKind::kMoveHere ? Qt::MoveAction : Qt::CopyAction);
   event->accept();
   setFocus(Qt::MouseFocusReason);
