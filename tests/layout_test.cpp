@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QScrollBar>
@@ -142,6 +143,43 @@ TEST_F(LongLineTest, DrawsALongMixedLineAsOneLayoutOfItWould) {
           << whole->lineAt(0).cursorToX(static_cast<int>(at + 1)) -
                  static_cast<qreal>(memo->HorizontalOffset()) + 2;
     }
+  }
+}
+
+// Every script at once, emoji with their skin tones among them, whose
+// shaped widths are narrower than their characters' own: walked word by
+// word from the start, the viewport is drawn to its right edge, caret and
+// all, as the whole line draws it.
+TEST_F(LongLineTest, AWalkByWordsThroughEveryScriptDrawsTheWholeViewport) {
+  const std::vector<std::u16string> parts = {
+      u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD. ",
+      u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645. ",
+      u"\u6771\u4EAC\u306E\u5929\u6C17\u306F\u6674\u308C\u3067\u3059\u3002 ",
+      u"\U0001F44D\U0001F3FD\U0001F44B\U0001F3FF\U0001F9D1\U0001F3FB\u200D\U0001F4BB ",
+      u"\U0001F44D\U0001F3FD\U0001F44D\U0001F3FE\U0001F44D\U0001F3FF ",
+      u"quick brown ",
+      u"fox jumps "};
+  std::mt19937 random(11);
+  std::u16string line;
+  while (line.size() < 1100000) line += parts[random() % parts.size()];
+  QGuiApplication::clipboard()->setText(QString::fromStdU16String(line));
+  memo->setFocus();
+  memo->SetText(u"");
+  QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(memo->Length(), static_cast<Position>(line.size()));
+  const auto whole = WholeLine(QString::fromStdU16String(line), Font());
+  QTest::keyClick(memo, Qt::Key_Home);
+  for (int word = 1; word <= 400; ++word) {
+    QTest::keyClick(memo, Qt::Key_Right, Qt::ControlModifier);
+    if (word % 20 != 0) continue;
+    const Position caret = memo->CaretPosition();
+    other->setFocus();  // the comparison is of the text, not the blinking caret
+    EXPECT_EQ(Painted(), Expected(*whole))
+        << "after " << word << " words, at offset " << memo->HorizontalOffset();
+    const qreal expected = whole->lineAt(0).cursorToX(static_cast<int>(caret)) -
+                           static_cast<qreal>(memo->HorizontalOffset()) + 2;
+    EXPECT_NEAR(memo->CaretRect().center().x(), expected, 1.0) << "caret at " << caret;
+    memo->setFocus();
   }
 }
 

@@ -239,12 +239,16 @@ const LineLayouts::Slice& LineLayouts::SliceOf(std::size_t line, qreal x) const 
   const auto& lines = document_.Lines();
   const Position line_start = lines.LineStart(line);
   const Position line_end = document_.LineEnd(line);
+  // Whether a slice reaches as far as the viewport around x on each side.
+  const auto reaches_left = [&](const Slice& slice) {
+    return slice.start == line_start || slice.origin <= x - reach_;
+  };
+  const auto reaches_right = [&](const Slice& slice) {
+    return slice.end == line_end ||
+           slice.origin + slice.layout->lineAt(0).naturalTextWidth() >= x + reach_;
+  };
   for (const Slice& slice : slices_) {
-    if (slice.line != line) continue;
-    const qreal right = slice.origin + slice.layout->lineAt(0).naturalTextWidth();
-    const bool covers_left = slice.start == line_start || slice.origin <= x - reach_;
-    const bool covers_right = slice.end == line_end || right >= x + reach_;
-    if (covers_left && covers_right) return slice;
+    if (slice.line == line && reaches_left(slice) && reaches_right(slice)) return slice;
   }
   Position start = line_start;
   Position end = line_end;
@@ -255,8 +259,19 @@ const LineLayouts::Slice& LineLayouts::SliceOf(std::size_t line, qreal x) const 
     start = cuts_.CutAtOrBefore(near(x - 2 * reach_), line_start, line_end);
     end = cuts_.CutAtOrAfter(near(x + 2 * reach_), line_start, line_end);
   }
+  Slice slice = MakeSlice(line, start, end);
+  // The ends are found by the sums of the characters' own widths; where
+  // shaping draws a stretch narrower than they say (an emoji and its skin
+  // tone, one glyph), the slice may fall short of the viewport's edge, and
+  // is widened until it reaches it.
+  for (int round = 0; round < 8 && !(reaches_left(slice) && reaches_right(slice)); ++round) {
+    const Position length = std::max<Position>(end - start, 256);
+    if (!reaches_right(slice)) end = cuts_.CutAtOrAfter(end + length, line_start, line_end);
+    if (!reaches_left(slice)) start = cuts_.CutAtOrBefore(start - length, line_start, line_end);
+    slice = MakeSlice(line, start, end);
+  }
   if (slices_.size() > kCachedSlices) slices_.clear();
-  slices_.push_back(MakeSlice(line, start, end));
+  slices_.push_back(std::move(slice));
   return slices_.back();
 }
 
