@@ -107,6 +107,9 @@ echo "ok: every control in its place, with its text, as a screen reader reads it
 expect_eq "the input at start" "$(text_of $memo1)" "http://"
 expect_eq "the caret after http:// at start" "$(probe selection $memo1)" "7 7"
 expect_eq "the input has the focus at start" "$(probe window | sed -n 's/^focus: //p')" "$memo1"
+xdotool key --clearmodifiers ctrl+z
+sleep 0.3
+expect_eq "nothing to undo at start" "$(text_of $memo1)" "http://"
 
 # The screenshot shows the window after encoding "example" as a URL.
 replace_input "example"
