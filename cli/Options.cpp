@@ -11,14 +11,14 @@ namespace {
 
 enum class Name { kHelp, kVersion, kType, kOutput, kLenient, kVerbose };
 
-struct Spec {
+struct KnownOption {
   Name name;
   std::string_view long_name;
   char short_name;  // or '\0'
   bool takes_value;
 };
 
-constexpr std::array<Spec, 6> kSpecs = {{
+constexpr std::array<KnownOption, 6> kKnownOptions = {{
     {Name::kHelp, "help", 'h', false},
     {Name::kVersion, "version", 'V', false},
     {Name::kType, "type", 't', true},
@@ -39,17 +39,18 @@ struct Raw {
 
 // The long option that written (what follows "--", before any "=") names:
 // itself, or the one option it begins; what is wrong otherwise.
-std::variant<const Spec*, std::string> LongOption(std::string_view written) {
-  std::vector<const Spec*> begun;
-  for (const Spec& spec : kSpecs) {
-    if (spec.long_name == written) return &spec;
-    if (spec.long_name.starts_with(written)) begun.push_back(&spec);
+std::variant<const KnownOption*, std::string> LongOption(std::string_view written) {
+  std::vector<const KnownOption*> begun;
+  for (const KnownOption& option : kKnownOptions) {
+    if (option.long_name == written) return &option;
+    if (option.long_name.starts_with(written)) begun.push_back(&option);
   }
   if (begun.size() == 1) return begun.front();
   if (begun.empty()) return "unknown option " + Quoted("--" + std::string(written));
   std::string problem =
       "option " + Quoted("--" + std::string(written)) + " is ambiguous; possibilities:";
-  for (const Spec* spec : begun) problem += " " + Quoted("--" + std::string(spec->long_name));
+  for (const KnownOption* option : begun)
+    problem += " " + Quoted("--" + std::string(option->long_name));
   return problem;
 }
 
@@ -83,35 +84,38 @@ class Reader {
     const std::size_t equals = written.find('=');
     const auto found = LongOption(written.substr(0, equals));
     if (const auto* problem = std::get_if<std::string>(&found)) return *problem;
-    const Spec& spec = *std::get<const Spec*>(found);
-    if (equals == std::string_view::npos) return Take(spec, std::nullopt);
-    if (!spec.takes_value) {
-      return "option " + Quoted("--" + std::string(spec.long_name)) + " takes no value";
+    const KnownOption& option = *std::get<const KnownOption*>(found);
+    if (equals == std::string_view::npos) return Take(option, std::nullopt);
+    if (!option.takes_value) {
+      return "option " + Quoted("--" + std::string(option.long_name)) + " takes no value";
     }
-    return Take(spec, written.substr(equals + 1));
+    return Take(option, written.substr(equals + 1));
   }
 
   // One or more short options, the last of them perhaps with its value.
   std::optional<std::string> ReadShort(std::string_view letters) {
     for (std::size_t k = 0; k < letters.size(); ++k) {
-      const auto spec = std::find_if(kSpecs.begin(), kSpecs.end(), [&](const Spec& s) {
-        return s.short_name != '\0' && s.short_name == letters[k];
-      });
-      if (spec == kSpecs.end()) return "unknown option " + Quoted("-" + std::string(1, letters[k]));
-      if (spec->takes_value) {
+      const auto option =
+          std::find_if(kKnownOptions.begin(), kKnownOptions.end(), [&](const KnownOption& known) {
+            return known.short_name != '\0' && known.short_name == letters[k];
+          });
+      if (option == kKnownOptions.end())
+        return "unknown option " + Quoted("-" + std::string(1, letters[k]));
+      if (option->takes_value) {
         const std::string_view rest = letters.substr(k + 1);
-        return Take(*spec, rest.empty() ? std::nullopt : std::optional(rest));
+        return Take(*option, rest.empty() ? std::nullopt : std::optional(rest));
       }
-      if (auto problem = Take(*spec, std::nullopt)) return problem;
+      if (auto problem = Take(*option, std::nullopt)) return problem;
       if (raw_.help || raw_.version) break;
     }
     return std::nullopt;
   }
 
-  // Sets what spec names, with its value: given, or the next argument.
-  std::optional<std::string> Take(const Spec& spec, std::optional<std::string_view> value) {
-    const std::string shown = "--" + std::string(spec.long_name);
-    switch (spec.name) {
+  // Sets what option names, with its value: given, or the next argument.
+  std::optional<std::string> Take(const KnownOption& option,
+                                  std::optional<std::string_view> value) {
+    const std::string shown = "--" + std::string(option.long_name);
+    switch (option.name) {
       case Name::kHelp:
         raw_.help = true;
         return std::nullopt;

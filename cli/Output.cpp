@@ -11,8 +11,10 @@ Output::~Output() = default;
 
 bool Output::Open(const std::optional<std::string>& path) {
   if (!path) return true;
-  file_ = OpenOutputFile(*path);
-  return file_ != nullptr;
+  file_ = MakeOutputFile();
+  if (file_->Open(*path)) return true;
+  file_.reset();
+  return false;
 }
 
 bool Output::Write(std::string_view bytes) {

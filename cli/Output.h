@@ -19,15 +19,16 @@ namespace corvuna::cli {
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
+  // Opens FILE for the output; false, having said why, when it cannot be.
+  virtual bool Open(const std::string& path) = 0;
   // False, having said why, when the bytes cannot be written.
   virtual bool Write(std::string_view bytes) = 0;
   // Puts the output in place; false, having said why, when it cannot.
   virtual bool Commit() = 0;
 };
 
-// FILE opened for the output, as the system's way is; nothing, having said
-// why, when it cannot be.
-std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path);
+// The system's way, not opened yet.
+std::unique_ptr<OutputFile> MakeOutputFile();
 
 class Output {
  public:

@@ -32,7 +32,7 @@ enum class ControlId : int {
 
 enum class FontKind { kDefault, kTitle, kCredit };
 
-struct ControlSpec {
+struct ControlLayout {
   ControlId id;
   const wchar_t* window_class;
   const wchar_t* text;
@@ -51,7 +51,7 @@ inline constexpr DWORD kLabelStyle = SS_CENTERIMAGE | SS_NOPREFIX;
 
 // The header panel's children and the group box's radio buttons stand in
 // the window at their parents' places (0, 0 and 352, 128) plus their own.
-inline constexpr std::array<ControlSpec, 13> kControls = {{
+inline constexpr std::array<ControlLayout, 13> kControls = {{
     {ControlId::kMemo1, L"EDIT", L"", 8, 72, 337, 57, kMemoStyle, 0, FontKind::kDefault},
     {ControlId::kMemo2, L"EDIT", L"", 8, 136, 337, 57, kMemoStyle | ES_READONLY, 0,
      FontKind::kDefault},

@@ -160,12 +160,12 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void TForm1::OnCreate() {
   for (std::size_t i = 0; i < kControls.size(); ++i) {
-    const ControlSpec& spec = kControls[i];
-    controls_[i] =
-        CreateWindowExW(spec.extended_style, spec.window_class, spec.text,
-                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | spec.style, spec.x, spec.y,
-                        spec.width, spec.height, hwnd_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance_, nullptr);
+    const ControlLayout& control = kControls[i];
+    controls_[i] = CreateWindowExW(control.extended_style, control.window_class, control.text,
+                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | control.style,
+                                   control.x, control.y, control.width, control.height, hwnd_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
+                                   instance_, nullptr);
   }
   for (const ControlId memo : {ControlId::kMemo1, ControlId::kMemo2}) {
     SetWindowSubclass(Control(memo), MemoProc, 0, 0);
@@ -269,13 +269,13 @@ void TForm1::LayOut(UINT dpi) {
   FontHandle title_font = font(28, FW_BOLD);
   FontHandle credit_font = font(12, FW_NORMAL);
   for (std::size_t i = 0; i < kControls.size(); ++i) {
-    const ControlSpec& spec = kControls[i];
-    SetWindowPos(controls_[i], nullptr, Scaled(spec.x), Scaled(spec.y), Scaled(spec.width),
-                 Scaled(spec.height), SWP_NOZORDER | SWP_NOACTIVATE);
-    if (spec.window_class == std::wstring_view(L"EDIT")) FitScrollBars(spec.id);
-    const HFONT chosen = spec.font == FontKind::kTitle    ? title_font.get()
-                         : spec.font == FontKind::kCredit ? credit_font.get()
-                                                          : default_font.get();
+    const ControlLayout& control = kControls[i];
+    SetWindowPos(controls_[i], nullptr, Scaled(control.x), Scaled(control.y), Scaled(control.width),
+                 Scaled(control.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (control.window_class == std::wstring_view(L"EDIT")) FitScrollBars(control.id);
+    const HFONT chosen = control.font == FontKind::kTitle    ? title_font.get()
+                         : control.font == FontKind::kCredit ? credit_font.get()
+                                                             : default_font.get();
     SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
   }
   // The controls hold the new fonts before the old ones go.
@@ -306,9 +306,9 @@ void TForm1::LayOut(UINT dpi) {
 }
 
 RECT TForm1::MemoBox(ControlId memo) const {
-  const ControlSpec& spec = kControls[static_cast<std::size_t>(Index(memo))];
-  RECT box{Scaled(spec.x), Scaled(spec.y), Scaled(spec.x + spec.width),
-           Scaled(spec.y + spec.height)};
+  const ControlLayout& control = kControls[static_cast<std::size_t>(Index(memo))];
+  RECT box{Scaled(control.x), Scaled(control.y), Scaled(control.x + control.width),
+           Scaled(control.y + control.height)};
   InflateRect(&box, -static_cast<int>(GetSystemMetricsForDpi(SM_CXEDGE, dpi_)),
               -static_cast<int>(GetSystemMetricsForDpi(SM_CYEDGE, dpi_)));
   return box;

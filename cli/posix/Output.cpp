@@ -230,7 +230,7 @@ class File final : public OutputFile {
     RemoveTemporary();
   }
 
-  bool Open();
+  bool Open(const std::string& given) override;
   bool Write(std::string_view bytes) override;
   bool Commit() override;
   bool OpenTemporary(const std::string& directory, const std::string& prefix);
@@ -278,7 +278,8 @@ void File::KeepTemporary() {
   g_has_temporary = 0;
 }
 
-bool File::Open() {
+bool File::Open(const std::string& given) {
+  path = given;
   const Resolved resolved = Resolve(path);
   if (resolved.error != 0) {
     Failed(resolved.error);
@@ -412,11 +413,6 @@ bool File::Write(std::string_view bytes) {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path) {
-  auto file = std::make_unique<File>();
-  file->path = path;
-  if (!file->Open()) return nullptr;
-  return file;
-}
+std::unique_ptr<OutputFile> MakeOutputFile() { return std::make_unique<File>(); }
 
 }  // namespace corvuna::cli

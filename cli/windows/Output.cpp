@@ -82,7 +82,7 @@ class File final : public OutputFile {
     RemoveTemporary();
   }
 
-  bool Open();
+  bool Open(const std::string& given) override;
   bool Write(std::string_view bytes) override;
   bool Commit() override;
   bool OpenTemporary(const std::wstring& directory, const std::wstring& prefix);
@@ -135,7 +135,8 @@ void File::RemoveTemporary() {
   KeepTemporary();
 }
 
-bool File::Open() {
+bool File::Open(const std::string& given) {
+  path = given;
   target = ApiPath(path);
   // What FILE is: nothing yet, a file on a disk, or what is written to
   // directly (a device, a pipe).
@@ -290,11 +291,6 @@ bool File::Write(std::string_view bytes) {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path) {
-  auto file = std::make_unique<File>();
-  file->path = path;
-  if (!file->Open()) return nullptr;
-  return file;
-}
+std::unique_ptr<OutputFile> MakeOutputFile() { return std::make_unique<File>(); }
 
 }  // namespace corvuna::cli
