@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/QtText.h"
 #include "textbox/Boundaries.h"
+#include "textbox/DisplayText.h"
 
 namespace corvuna {
 namespace {
@@ -24,28 +24,6 @@ constexpr Position kRemeasureLimit = Position{1} << 22;
 constexpr qreal kQtTabStop = 80;
 // Slices kept at most; the cache starts over beyond.
 constexpr std::size_t kCachedSlices = 64;
-
-bool IsLineSeparatorMark(char32_t c) { return c == 0x2028 || c == 0x2029 || c == 0x85; }
-
-// Characters that draw nothing, or that would reorder the text around them,
-// are shown as a visible mark in their place; the text keeps them.
-bool IsInvisible(char32_t c) {
-  return (c >= 0x80 && c <= 0x9F) || c == 0x00AD || c == 0x061C || c == 0x180E || c == 0x200B ||
-         (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF ||
-         (c >= 0xFFF9 && c <= 0xFFFB);
-}
-
-// What stands on screen for a code unit that is not half of a pair; 0 for
-// the unit itself.
-char16_t MarkFor(char16_t unit) {
-  if (unit < 0x20 && unit != u'\t') return static_cast<char16_t>(0x2400 + unit);  // ␀ ␁ …
-  if (unit == 0x7F) return 0x2421;                                                // ␡
-  if (unit >= 0xD800 && unit <= 0xDFFF) return 0xFFFD;                            // lone half
-  if (IsLineSeparatorMark(unit)) return 0x21B5;                                   // ↵
-  if (IsInvisible(unit)) return 0x25AF;                                           // ▯
-  return 0;
-}
 
 std::int32_t AdvanceOf(const QFontMetricsF& metrics, char32_t code_point) {
   // A tab's width depends on where it stands; line breaks end lines.
@@ -88,20 +66,6 @@ QTextOption LineOption() {
   option.setTextDirection(Qt::LeftToRight);
   option.setFlags(QTextOption::IncludeTrailingSpaces);
   return option;
-}
-
-// A slice's text as drawn: invisible characters as marks.
-QString DisplayText(std::u16string_view original) {
-  QString display = ToQString(original);
-  for (qsizetype i = 0; i < display.size(); ++i) {
-    const char16_t unit = display[i].unicode();
-    if (QChar::isHighSurrogate(unit) && i + 1 < display.size() && display[i + 1].isLowSurrogate()) {
-      ++i;
-    } else if (const char16_t mark = MarkFor(unit)) {
-      display[i] = QChar(mark);
-    }
-  }
-  return display;
 }
 
 }  // namespace
