@@ -104,7 +104,7 @@ Placement Place(const QString& line, const std::vector<std::uint8_t>& levels) {
 
 void ExpectPlacedAsQtPlacesThem(const std::string& code) {
   const QString line = Line(code);
-  const Placement placement = Place(line, BidiLevels(line, true));
+  const Placement placement = Place(line, BidiLevels(line, StretchEnd::kLineEnd));
   for (std::size_t i = 0; i < placement.ours.size(); ++i) {
     if (placement.qt[i] < 0) continue;
     ASSERT_NEAR(placement.ours[i], placement.qt[i], 0.01) << code << ": character " << i;
@@ -139,7 +139,7 @@ const Case kCases[] = {
 TEST(BidiRunsTest, RunsAreTheOnesOfTheTableAndOfQt) {
   for (const Case& c : kCases) {
     const QString line = Line(c.line);
-    EXPECT_EQ(Marks(RightToLeftRuns(BidiLevels(line, true)), line.size()), c.runs)
+    EXPECT_EQ(Marks(RightToLeftRuns(BidiLevels(line, StretchEnd::kLineEnd)), line.size()), c.runs)
         << c.line << ": " << c.why;
     if (!line.contains('\t')) ExpectPlacedAsQtPlacesThem(c.line);
   }

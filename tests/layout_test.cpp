@@ -16,6 +16,8 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <set>
+#include <string>
 
 #include "MemoTest.h"
 #include "textbox/TMemo.h"
@@ -65,12 +67,59 @@ class LongLineTest : public MemoTest {
     // The glyphs of what is in view and a margin, not the whole line's.
     const QTextLine line = whole.lineAt(0);
     const auto offset = static_cast<qreal>(memo->HorizontalOffset());
-    const int from = std::max(0, line.xToCursor(offset - 2000) - 512);
-    const int to = std::min(line.textLength(), line.xToCursor(offset + image.width() + 2000) + 512);
+    // Right-to-left text puts later characters further left: what is in
+    // view lies between the least and the greatest position found there.
+    int from = line.textLength();
+    int to = 0;
+    for (qreal x = offset - 2000; x <= offset + image.width() + 2000; x += 25) {
+      const int at = line.xToCursor(x);
+      from = std::min(from, at);
+      to = std::max(to, at);
+    }
+    from = std::max(0, from - 512);
+    to = std::min(line.textLength(), to + 512);
     for (const QGlyphRun& run : whole.glyphRuns(from, to - from)) {
       painter.drawGlyphRun(QPointF(left, 2), run);
     }
     return image.convertToFormat(Painted().format());
+  }
+
+  // Every position in view stands where the whole line puts it, and the
+  // viewport is painted as the whole line paints it there.
+  void ExpectInViewAsWholeLine(const QTextLayout& whole, const std::string& where) {
+    other->setFocus();  // the comparison is of the text, not the blinking caret
+    EXPECT_EQ(Painted(), Expected(whole)) << where << ", offset " << memo->HorizontalOffset();
+    const QTextLine line = whole.lineAt(0);
+    const auto offset = static_cast<qreal>(memo->HorizontalOffset());
+    const int width = memo->viewport()->width();
+    // The positions the whole line has in view, and their neighbours.
+    std::set<int> positions;
+    for (qreal x = offset; x <= std::min(offset + width, line.horizontalAdvance()); x += 3) {
+      const int at = line.xToCursor(x);
+      for (int near = std::max(0, at - 2); near <= std::min(line.textLength(), at + 2); ++near) {
+        positions.insert(near);
+      }
+    }
+    int differing = 0;
+    const qreal left = 2 - offset;
+    for (const int at : positions) {
+      if (differing >= 3) break;
+      const Position next = memo->TextBoundaries().NextGrapheme(at);
+      if (memo->TextBoundaries().GraphemeStart(at) != at) continue;
+      const qreal x = left + line.cursorToX(at);
+      const qreal after =
+          at < line.textLength() ? left + line.cursorToX(static_cast<int>(next)) : x + 1;
+      const QRect expected =
+          QRectF(QPointF(std::min(x, after), 0), QPointF(std::max(x, after), 1)).toAlignedRect();
+      const QRect got = memo->CharacterRect(at);
+      if (got.left() != expected.left() || got.right() != expected.right()) {
+        ++differing;
+        ADD_FAILURE() << where << ": position " << at << " drawn at " << got.left() << ".."
+                      << got.right() << ", the whole line has it at " << expected.left() << ".."
+                      << expected.right() << " (offset " << offset << ")";
+      }
+    }
+    memo->setFocus();
   }
 };
 
@@ -180,6 +229,98 @@ TEST_F(LongLineTest, AWalkByWordsThroughEveryScriptDrawsTheWholeViewport) {
                            static_cast<qreal>(memo->HorizontalOffset()) + 2;
     EXPECT_NEAR(memo->CaretRect().center().x(), expected, 1.0) << "caret at " << caret;
     memo->setFocus();
+  }
+}
+
+// Words of Hebrew or Arabic, with their digits and punctuation, for as
+// long as asked: a right-to-left stretch with no left-to-right letter.
+std::u16string RightToLeftWords(const std::vector<std::u16string>& words, std::size_t length,
+                                unsigned seed) {
+  std::mt19937 random(seed);
+  std::u16string text;
+  while (text.size() < length) {
+    text += words[random() % words.size()];
+    switch (random() % 12) {
+      case 0:
+        text += u", ";
+        break;
+      case 1:
+        text += u". ";
+        break;
+      case 2:
+        text += u" " + std::u16string(1, static_cast<char16_t>(u'0' + random() % 10)) + u"42 ";
+        break;
+      case 3:
+        text += u" (" + words[random() % words.size()] + u") ";
+        break;
+      default:
+        text += u" ";
+    }
+  }
+  return text;
+}
+
+const std::vector<std::u16string> kHebrewWords = {u"\u05E9\u05DC\u05D5\u05DD",
+                                                  u"\u05E2\u05D5\u05DC\u05DD",
+                                                  u"\u05D6\u05D4",
+                                                  u"\u05DE\u05E9\u05E4\u05D8",
+                                                  u"\u05D1\u05E2\u05D1\u05E8\u05D9\u05EA",
+                                                  u"\u05E1\u05E4\u05E8",
+                                                  u"\u05D0\u05E8\u05D5\u05DA\u05D4\u05D4"};
+const std::vector<std::u16string> kArabicWords = {u"\u0645\u0631\u062D\u0628\u0627",
+                                                  u"\u0628\u0627\u0644\u0639\u0627\u0644\u0645",
+                                                  u"\u0647\u0630\u0647",
+                                                  u"\u062C\u0645\u0644\u0629",
+                                                  u"\u0639\u0631\u0628\u064A\u0629",
+                                                  u"\u0643\u062A\u0627\u0628",
+                                                  u"\u0637\u0648\u064A\u0644\u0629"};
+
+// A right-to-left stretch far longer than a slice, between Latin text: word
+// by word from the start, every position in view stands where the whole
+// line puts it, and the stretch reads in the whole line's order.
+TEST_F(LongLineTest, ALongRightToLeftStretchAmongLatinIsPlacedAsInTheWholeLine) {
+  std::u16string line =
+      u"The quick brown fox jumps over the lazy dog. Pack my box with five dozen "
+      u"liquor jugs! Sphinx of black quartz, judge my vow. ";
+  line += RightToLeftWords(kHebrewWords, 18400, 3);
+  line += u"And then Latin text again, quick brown foxes and lazy dogs, to the end.";
+  memo->SetText(std::u16string(line));
+  memo->setFocus();
+  const auto whole = WholeLine(QString::fromStdU16String(line), Font());
+  Key(Qt::Key_Home);
+  for (int word = 1; word <= 300; ++word) {
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    if (word % 15 != 0) continue;
+    ExpectInViewAsWholeLine(*whole, "after " + std::to_string(word) + " words");
+    if (HasFailure()) return;
+  }
+  for (const Position at : {Position{5000}, Position{9300}, Position{18000}, Position{18500},
+                            memo->Length() - 40, memo->Length()}) {
+    memo->Select(at, at);
+    memo->EnsureVisible(at);
+    ExpectInViewAsWholeLine(*whole, "at " + std::to_string(at));
+  }
+}
+
+// A megabyte of Hebrew, and of Arabic, with no left-to-right letter at all.
+TEST_F(LongLineTest, AMegabyteOfRightToLeftTextIsPlacedAsInTheWholeLine) {
+  for (const auto* words : {&kHebrewWords, &kArabicWords}) {
+    const std::u16string line = RightToLeftWords(*words, 600000, 5);
+    const std::string what = words == &kHebrewWords ? "Hebrew" : "Arabic";
+    memo->SetText(std::u16string(line));
+    memo->setFocus();
+    const auto whole = WholeLine(QString::fromStdU16String(line), Font());
+    Key(Qt::Key_Home);
+    ExpectInViewAsWholeLine(*whole, what + " at the start");
+    for (int word = 1; word <= 40; ++word) Key(Qt::Key_Right, Qt::ControlModifier);
+    ExpectInViewAsWholeLine(*whole, what + " 40 words in");
+    for (const Position at : {Position{300000}, Position{123457}, memo->Length() - 3000}) {
+      memo->Select(at, at);
+      memo->EnsureVisible(at);
+      ExpectInViewAsWholeLine(*whole, what + " at " + std::to_string(at));
+    }
+    Key(Qt::Key_End);
+    ExpectInViewAsWholeLine(*whole, what + " at the end");
   }
 }
 

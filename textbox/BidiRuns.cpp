@@ -59,7 +59,7 @@ char32_t CanonicalBracket(char32_t c) {
 
 class Resolver {
  public:
-  explicit Resolver(const QString& display) {
+  Resolver(const QString& display, StretchEnd end) : end_(end) {
     const auto length = static_cast<std::size_t>(display.size());
     units_.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
@@ -83,7 +83,7 @@ class Resolver {
     types_ = original_;
   }
 
-  std::vector<std::uint8_t> Levels(bool ends_line) {
+  std::vector<std::uint8_t> Levels() {
     if (std::none_of(types_.begin(), types_.end(),
                      [](Class c) { return c == R || c == AL || c == AN; })) {
       return std::vector<std::uint8_t>(units_.size(), 0);
@@ -91,7 +91,7 @@ class Resolver {
     ResolveWeakTypes();
     ResolveBracketPairs();
     ResolveNeutrals();
-    return UnitLevels(ends_line);
+    return UnitLevels();
   }
 
  private:
@@ -218,7 +218,8 @@ class Resolver {
       std::size_t end = k;
       while (end < n && IsNeutral(types_[end])) ++end;
       const bool before_right = k > 0 && IsRightStrong(types_[k - 1]);
-      const bool after_right = end < n && IsRightStrong(types_[end]);
+      const bool after_right =
+          end < n ? IsRightStrong(types_[end]) : end_ == StretchEnd::kRightToLeft;
       std::fill(types_.begin() + static_cast<std::ptrdiff_t>(k),
                 types_.begin() + static_cast<std::ptrdiff_t>(end),
                 before_right && after_right ? R : L);
@@ -228,14 +229,14 @@ class Resolver {
 
   // I1 and L1: each unit's level, a removed one at the level of the
   // character before it.
-  std::vector<std::uint8_t> UnitLevels(bool ends_line) const {
+  std::vector<std::uint8_t> UnitLevels() const {
     const std::size_t n = types_.size();
     std::vector<std::uint8_t> levels(n);
     for (std::size_t k = 0; k < n; ++k) {
       levels[k] = types_[k] == L ? 0 : types_[k] == R ? 1 : 2;
     }
     // Tabs, the white space before them, and at the line's end.
-    bool reset = ends_line;
+    bool reset = end_ == StretchEnd::kLineEnd;
     for (std::size_t k = n; k-- > 0;) {
       if (original_[k] == S || original_[k] == B) {
         reset = true;
@@ -253,6 +254,7 @@ class Resolver {
     return unit_levels;
   }
 
+  StretchEnd end_;
   std::vector<char32_t> characters_;  // but the boundary neutrals
   std::vector<Class> original_;
   std::vector<Class> types_;
@@ -261,8 +263,8 @@ class Resolver {
 
 }  // namespace
 
-std::vector<std::uint8_t> BidiLevels(const QString& display, bool ends_line) {
-  return Resolver(display).Levels(ends_line);
+std::vector<std::uint8_t> BidiLevels(const QString& display, StretchEnd end) {
+  return Resolver(display, end).Levels();
 }
 
 std::vector<text::Span> RightToLeftRuns(const std::vector<std::uint8_t>& levels) {

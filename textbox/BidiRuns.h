@@ -16,11 +16,15 @@
 
 namespace corvuna {
 
+// What follows a stretch: a left-to-right letter, a right-to-left one, or
+// its line's end.
+enum class StretchEnd { kLeftToRight, kRightToLeft, kLineEnd };
+
 // The level of each unit of display, the text of a stretch that starts
-// after a left-to-right letter (or at its line's start) and ends before one
-// (or, when ends_line, at its line's end): 0 for the paragraph's order, 1
+// after a left-to-right letter, at its line's start or with a letter of
+// either direction, and is followed by end: 0 for the paragraph's order, 1
 // for right to left, 2 for a number among right-to-left text.
-std::vector<std::uint8_t> BidiLevels(const QString& display, bool ends_line);
+std::vector<std::uint8_t> BidiLevels(const QString& display, StretchEnd end);
 
 // The runs that levels draw reversed, each as a whole: the stretches above
 // level 0 that hold a right-to-left character.

@@ -12,9 +12,6 @@ namespace {
 
 using text::Position;
 
-// How far from a position a cut is looked for before a lesser one is taken.
-constexpr Position kCutWindow = 4096;
-
 // Marks, joiners, variation selectors, tags and emoji modifiers: what
 // attaches to the character before it, a space included.
 bool AttachesToPrevious(char32_t c) {
@@ -90,8 +87,8 @@ bool Cuts::IsCut(Position position, Position line_start, Position line_end) cons
   return IsSliceCutIn(window, position);
 }
 
-text::Position Cuts::CutAtOrBefore(Position position, Position line_start,
-                                   Position line_end) const {
+text::Position Cuts::NearCutAtOrBefore(Position position, Position line_start,
+                                       Position line_end) const {
   if (position >= line_end) return line_end;
   if (position <= line_start) return line_start;
   const Position first = std::max(line_start + 1, position - kCutWindow);
@@ -99,14 +96,11 @@ text::Position Cuts::CutAtOrBefore(Position position, Position line_start,
   for (Position q = position; q >= first; --q) {
     if (IsSliceCutIn(window, q)) return q;
   }
-  if (first == line_start + 1) return line_start;
-  for (Position q = position; q >= first; --q) {
-    if (IsSpaceCutIn(window, q)) return q;
-  }
-  return boundaries_.GraphemeStart(position);
+  return first == line_start + 1 ? line_start : -1;
 }
 
-text::Position Cuts::CutAtOrAfter(Position position, Position line_start, Position line_end) const {
+text::Position Cuts::NearCutAtOrAfter(Position position, Position line_start,
+                                      Position line_end) const {
   if (position >= line_end) return line_end;
   if (position <= line_start) return line_start;
   const Position last = std::min(line_end - 1, position + kCutWindow);
@@ -114,12 +108,54 @@ text::Position Cuts::CutAtOrAfter(Position position, Position line_start, Positi
   for (Position q = position; q <= last; ++q) {
     if (IsSliceCutIn(window, q)) return q;
   }
-  if (last == line_end - 1) return line_end;
-  for (Position q = position; q <= last; ++q) {
-    if (IsSpaceCutIn(window, q)) return q;
-  }
+  return last == line_end - 1 ? line_end : -1;
+}
+
+text::Position Cuts::CutAtOrBefore(Position position, Position line_start,
+                                   Position line_end) const {
+  const Position cut = NearCutAtOrBefore(position, line_start, line_end);
+  if (cut >= 0) return cut;
+  const Position space = SpaceCutAtOrBefore(position, position - kCutWindow);
+  return space >= 0 ? space : boundaries_.GraphemeStart(position);
+}
+
+text::Position Cuts::CutAtOrAfter(Position position, Position line_start, Position line_end) const {
+  const Position cut = NearCutAtOrAfter(position, line_start, line_end);
+  if (cut >= 0) return cut;
+  const Position space = SpaceCutAtOrAfter(position, position + kCutWindow);
+  if (space >= 0) return space;
   const Position start = boundaries_.GraphemeStart(position);
   return start < position ? boundaries_.NextGrapheme(start) : position;
+}
+
+text::Position Cuts::SpaceCutAtOrBefore(Position position, Position from) const {
+  if (from < 1 || from > position) return -1;
+  const Window window(document_, from - 1, position + 1);
+  for (Position q = position; q >= from; --q) {
+    if (IsSpaceCutIn(window, q)) return q;
+  }
+  return -1;
+}
+
+text::Position Cuts::SpaceCutAtOrAfter(Position position, Position to) const {
+  to = std::min(to, document_.Length() - 1);
+  if (position < 1 || to < position) return -1;
+  const Window window(document_, position - 1, to + 1);
+  for (Position q = position; q <= to; ++q) {
+    if (IsSpaceCutIn(window, q)) return q;
+  }
+  return -1;
+}
+
+text::Span Cuts::StretchAround(Position position, Position line_start, Position line_end) const {
+  text::Span stretch{-1, -1};
+  for (Position at = position; stretch.start < 0; at -= kCutWindow) {
+    stretch.start = NearCutAtOrBefore(at, line_start, line_end);
+  }
+  for (Position at = position; stretch.end < 0; at += kCutWindow) {
+    stretch.end = NearCutAtOrAfter(at, line_start, line_end);
+  }
+  return stretch;
 }
 
 }  // namespace corvuna

@@ -24,12 +24,25 @@ class Cuts {
   Cuts(const text::TextDocument& document, const Boundaries& boundaries)
       : document_(document), boundaries_(boundaries) {}
 
+  // How far from a position a cut is looked for before a lesser one is taken.
+  static constexpr Position kCutWindow = 4096;
+
   // Whether position, within its line [line_start, line_end], is a cut.
   bool IsCut(Position position, Position line_start, Position line_end) const;
   // The cut nearest position on its side, within its line, whose ends are
   // cuts.
   Position CutAtOrBefore(Position position, Position line_start, Position line_end) const;
   Position CutAtOrAfter(Position position, Position line_start, Position line_end) const;
+  // The cut nearest position on its side within kCutWindow, or -1 when
+  // there is none that near (the line's ends are cuts).
+  Position NearCutAtOrBefore(Position position, Position line_start, Position line_end) const;
+  Position NearCutAtOrAfter(Position position, Position line_start, Position line_end) const;
+  // The position nearest position in [from, position], or in [position, to],
+  // after a space that nothing attaches to; -1 when there is none.
+  Position SpaceCutAtOrBefore(Position position, Position from) const;
+  Position SpaceCutAtOrAfter(Position position, Position to) const;
+  // The stretch between the cuts nearest position, however far they are.
+  text::Span StretchAround(Position position, Position line_start, Position line_end) const;
 
  private:
   const text::TextDocument& document_;

@@ -22,8 +22,10 @@ constexpr Position kRemeasureLimit = Position{1} << 22;
 // The distance between tab stops that Qt uses when none is set, before it
 // scales it for the screen.
 constexpr qreal kQtTabStop = 80;
-// Slices kept at most; the cache starts over beyond.
-constexpr std::size_t kCachedSlices = 64;
+// Views kept at most; the cache starts over beyond.
+constexpr std::size_t kCachedViews = 64;
+// Beyond every x of a line.
+constexpr qreal kFar = 1e18;
 
 std::int32_t AdvanceOf(const QFontMetricsF& metrics, char32_t code_point) {
   // A tab's width depends on where it stands; line breaks end lines.
@@ -42,11 +44,11 @@ std::int32_t AdvanceOf(const QFontMetricsF& metrics, char32_t code_point) {
 qreal ToPixels(text::Width width) { return static_cast<qreal>(width) / 64; }
 text::Width ToWidth(qreal pixels) { return static_cast<text::Width>(std::floor(pixels * 64)); }
 
-// How far a laid-out line reaches, to the x after its last character, in
-// 1/64 pixel as Qt keeps it. (Its natural width may be more: a last glyph
-// that overhangs its advance, such as an "f", adds its overhang.)
+// How far a laid-out line reaches, the sum of its advances, in 1/64 pixel
+// as Qt keeps it. (Its natural width may be more: a last glyph that
+// overhangs its advance, such as an "f", adds its overhang.)
 text::Width WidthOf(const QTextLine& line) {
-  return static_cast<text::Width>(std::llround(line.cursorToX(line.textLength()) * 64));
+  return static_cast<text::Width>(std::llround(line.horizontalAdvance() * 64));
 }
 
 // Lays layout out on one line of any length.
@@ -72,7 +74,9 @@ QTextOption LineOption() {
 
 LineLayouts::LineLayouts(const text::TextDocument& document, const Boundaries& boundaries)
     : document_(document),
+      boundaries_(boundaries),
       cuts_(document, boundaries),
+      slice_cuts_(document, cuts_, boundaries),
       widths_(document, geometry_, advances_, cuts_,
               [this](Position from, Position to, text::Width origin) {
                 return Measure(from, to, origin);
@@ -96,26 +100,27 @@ void LineLayouts::SetFont(const QFont& font) {
   tab_scale_ = ToPixels(tab_distance) / kQtTabStop;
   advances_.Reset([metrics](char32_t code_point) { return AdvanceOf(metrics, code_point); },
                   tab_distance);
-  slices_.clear();
+  views_.clear();
   widths_.Forget();
   MeasureWidestLine();
 }
 
 void LineLayouts::SetMarkBrush(const QBrush& brush) {
   mark_brush_ = brush;
-  slices_.clear();
+  views_.clear();
 }
 
 void LineLayouts::SetPreedit(const QString& text, int cursor) {
   preedit_ = text;
   preedit_cursor_ = cursor;
-  slices_.clear();
+  views_.clear();
 }
 
 void LineLayouts::MeasureWidestLine() { widest_ = geometry_.WidestLine(document_.Units()); }
 
 void LineLayouts::TextChanged(const text::TextChange& change) {
-  slices_.clear();
+  views_.clear();
+  slice_cuts_.Forget();
   widths_.TextChanged(change);
   // Measuring every line again costs a pass over the text: done when the
   // text was set anew (the pass also sums the new buffer's widths), or when
@@ -163,12 +168,11 @@ text::Width LineLayouts::Measure(Position from, Position to, text::Width origin)
   return WidthOf(layout->lineAt(0));
 }
 
-LineLayouts::Slice LineLayouts::MakeSlice(std::size_t line, Position start, Position end) const {
-  const Position line_start = document_.Lines().LineStart(line);
-  const text::Width origin = start == line_start ? 0 : widths_.XOf(line, start);
-  std::unique_ptr<QTextLayout> layout = Layout(start, end, origin);
-  // Marks in a quieter colour; what an input method composes at the caret.
-  const std::u16string original = document_.Read(start, end - start);
+std::unique_ptr<QTextLayout> LineLayouts::MarkedLayout(Position from, Position to,
+                                                       text::Width origin) const {
+  std::unique_ptr<QTextLayout> layout = Layout(from, to, origin);
+  // Marks in a quieter colour.
+  const std::u16string original = document_.Read(from, to - from);
   QList<QTextLayout::FormatRange> formats;
   for (std::size_t i = 0; i < original.size(); ++i) {
     const char16_t unit = original[i];
@@ -183,111 +187,263 @@ LineLayouts::Slice LineLayouts::MakeSlice(std::size_t line, Position start, Posi
       formats.append(range);
     }
   }
-  const Position caret = document_.Caret();
-  if (!preedit_.isEmpty() && caret >= start && caret <= end &&
-      line == document_.Lines().LineOf(caret)) {
-    const int at = static_cast<int>(caret - start);
-    layout->setPreeditArea(at, preedit_);
-    QTextLayout::FormatRange underline;
-    underline.start = at;
-    underline.length = static_cast<int>(preedit_.size());
-    underline.format.setFontUnderline(true);
-    formats.append(underline);
-  }
   layout->setFormats(formats);
   LayOutOneLine(*layout);
-  return {line, start, end, ToPixels(origin), std::move(layout)};
+  return layout;
 }
 
-const LineLayouts::Slice& LineLayouts::SliceOf(std::size_t line, qreal x) const {
-  const auto& lines = document_.Lines();
-  const Position line_start = lines.LineStart(line);
+LineLayouts::Slice LineLayouts::MakeSlice(std::size_t line, Position start, Position end) const {
+  const Position line_start = document_.Lines().LineStart(line);
   const Position line_end = document_.LineEnd(line);
-  // Whether a slice reaches as far as the viewport around x on each side.
-  const auto reaches_left = [&](const Slice& slice) {
-    return slice.start == line_start || slice.origin <= x - reach_;
-  };
-  const auto reaches_right = [&](const Slice& slice) {
-    return slice.end == line_end ||
-           slice.origin + slice.layout->lineAt(0).naturalTextWidth() >= x + reach_;
-  };
-  for (const Slice& slice : slices_) {
-    if (slice.line == line && reaches_left(slice) && reaches_right(slice)) return slice;
+  const text::Width origin = start == line_start ? 0 : widths_.XOf(line, start);
+  Slice slice;
+  slice.start = start;
+  slice.end = end;
+  slice.laid_from = start;
+  slice.layout = MarkedLayout(start, end, origin);
+  slice.origin = ToPixels(origin);
+  slice.left = start == line_start ? -kFar : slice.origin;
+  slice.right = end == line_end ? kFar : slice.origin + slice.layout->lineAt(0).naturalTextWidth();
+  const bool long_line = line_end - line_start > kWholeLine;
+  slice.shows_start =
+      start == line_start || !long_line || !slice_cuts_.StartsRun(start, line_start, line_end);
+  slice.shows_end =
+      end == line_end || (long_line && slice_cuts_.StartsRun(end, line_start, line_end));
+  return slice;
+}
+
+qreal LineLayouts::RunCutX(std::size_t line, Position position, text::Width mirror) const {
+  const text::Width x = mirror - widths_.XOf(line, position);
+  if (document_.Units().At(position - 1) != u' ') return std::round(ToPixels(x));
+  const text::Width space = widths_.XOf(line, position) - widths_.XOf(line, position - 1);
+  return std::round(ToPixels(x + space / 2));
+}
+
+LineLayouts::Slice LineLayouts::MakeRunSlice(std::size_t line, text::Span run, Position start,
+                                             Position end) const {
+  const Position line_start = document_.Lines().LineStart(line);
+  const Position line_end = document_.LineEnd(line);
+  Slice slice;
+  slice.start = start;
+  slice.end = end;
+  // The word before start, and the word at end; after the run's end, the
+  // character after it (Qt places the caret before a layout's last
+  // character otherwise than before a line's).
+  slice.laid_from = start == run.start ? start : slice_cuts_.LettersAround(start, run).start;
+  Position laid_to = slice_cuts_.LettersAround(end, run).end;
+  if (end == run.end) {
+    laid_to = start == run.start || end == line_end ? end : boundaries_.NextGrapheme(end);
   }
-  Position start = line_start;
-  Position end = line_end;
-  if (line_end - line_start > kWholeLine) {
-    const auto near = [&](qreal at) {
-      return widths_.PositionNear(line, ToWidth(std::max<qreal>(0, at))).first;
-    };
-    start = cuts_.CutAtOrBefore(near(x - 2 * reach_), line_start, line_end);
-    end = cuts_.CutAtOrAfter(near(x + 2 * reach_), line_start, line_end);
+  slice.layout = MarkedLayout(slice.laid_from, laid_to, 0);
+  // The run is drawn reversed: a position's x is the sum of the x of the
+  // run's ends less its own.
+  const text::Width mirror = widths_.XOf(line, run.start) + widths_.XOf(line, run.end);
+  const QTextLine text_line = slice.layout->lineAt(0);
+  const qreal right = start == slice.laid_from
+                          ? text_line.horizontalAdvance()
+                          : text_line.cursorToX(static_cast<int>(start - slice.laid_from));
+  slice.origin = ToPixels(mirror - widths_.XOf(line, start)) - right;
+  slice.clipped = true;
+  slice.left = end == run.end ? (run.start == line_start ? -kFar : slice.origin)
+                              : RunCutX(line, end, mirror);
+  slice.right = start == run.start
+                    ? (run.end == line_end ? kFar : slice.origin + text_line.horizontalAdvance())
+                    : RunCutX(line, start, mirror);
+  slice.shows_start = start > run.start || start == line_start;
+  slice.shows_end = end == line_end;
+  return slice;
+}
+
+LineLayouts::View LineLayouts::MakeView(std::size_t line, qreal left, qreal right) const {
+  const Position line_start = document_.Lines().LineStart(line);
+  const Position line_end = document_.LineEnd(line);
+  View view{line, left, right, {}};
+  if (line_end - line_start <= kWholeLine) {
+    view.slices.push_back(MakeSlice(line, line_start, line_end));
+    view.left = -kFar;
+    view.right = kFar;
+    return view;
   }
-  Slice slice = MakeSlice(line, start, end);
+  const auto near = [&](text::Width at) {
+    return widths_.PositionNear(line, std::max<text::Width>(0, at)).first;
+  };
+  const Position first = near(ToWidth(left));
+  const Position last = std::min(line_end, near(ToWidth(right)) + 1);
+  for (Position at = first; view.slices.empty() || (at < last && at < line_end);) {
+    if (const auto run = slice_cuts_.LongRunAt(at, line_start, line_end)) {
+      // The part of the run in view, found by its mirrored x.
+      const text::Width run_start_x = widths_.XOf(line, run->start);
+      const text::Width run_end_x = widths_.XOf(line, run->end);
+      const text::Width mirror = run_start_x + run_end_x;
+      const Position start = ToWidth(right) >= run_end_x
+                                 ? run->start
+                                 : slice_cuts_.RunCutAtOrBefore(
+                                       std::max(run->start, near(mirror - ToWidth(right))), *run);
+      const Position end = ToWidth(left) <= run_start_x
+                               ? run->end
+                               : slice_cuts_.RunCutAtOrAfter(
+                                     std::min(run->end, near(mirror - ToWidth(left)) + 1), *run);
+      view.slices.push_back(MakeRunSlice(line, *run, start, std::max(end, start + 1)));
+      at = run->end;
+      continue;
+    }
+    const Position start =
+        view.slices.empty() ? slice_cuts_.CutAtOrBefore(at, line_start, line_end) : at;
+    Position end = slice_cuts_.CutAtOrAfter(std::max(last, start + 1), line_start, line_end);
+    if (const auto run = slice_cuts_.LongRunAt(std::max(last, start + 1) - 1, line_start, line_end);
+        run && run->start > start) {
+      end = std::min(end, run->start);
+    }
+    view.slices.push_back(MakeSlice(line, start, end));
+    at = end;
+  }
+  AddPreedit(view);
+  view.left = kFar;
+  view.right = -kFar;
+  for (const Slice& slice : view.slices) {
+    view.left = std::min(view.left, slice.left);
+    view.right = std::max(view.right, slice.right);
+  }
+  return view;
+}
+
+void LineLayouts::AddPreedit(View& view) const {
+  const Position caret = document_.Caret();
+  if (preedit_.isEmpty() || document_.Lines().LineOf(caret) != view.line) return;
+  const Slice* showing = SliceShowing(view, caret);
+  if (showing == nullptr) return;
+  Slice& slice = view.slices[static_cast<std::size_t>(showing - view.slices.data())];
+  const int at = static_cast<int>(caret - slice.laid_from);
+  slice.layout->setPreeditArea(at, preedit_);
+  QList<QTextLayout::FormatRange> formats = slice.layout->formats();
+  QTextLayout::FormatRange underline;
+  underline.start = at;
+  underline.length = static_cast<int>(preedit_.size());
+  underline.format.setFontUnderline(true);
+  formats.append(underline);
+  slice.layout->setFormats(formats);
+  LayOutOneLine(*slice.layout);
+}
+
+const LineLayouts::Slice* LineLayouts::SliceShowing(const View& view, Position position) {
+  for (const Slice& slice : view.slices) {
+    if ((position > slice.start && position < slice.end) ||
+        (position == slice.start && slice.shows_start) ||
+        (position == slice.end && slice.shows_end)) {
+      return &slice;
+    }
+  }
+  return nullptr;
+}
+
+const LineLayouts::View& LineLayouts::ViewOf(std::size_t line, qreal x) const {
+  for (const View& view : views_) {
+    if (view.line == line && view.left <= x - reach_ && view.right >= x + reach_) return view;
+  }
+  View view = MakeView(line, x - 2 * reach_, x + 2 * reach_);
   // The ends are found by the sums of the characters' own widths; where
   // shaping draws a stretch narrower than they say (an emoji and its skin
-  // tone, one glyph), the slice may fall short of the viewport's edge, and
+  // tone, one glyph), the view may fall short of the viewport's edge, and
   // is widened until it reaches it.
-  for (int round = 0; round < 8 && !(reaches_left(slice) && reaches_right(slice)); ++round) {
-    const Position length = std::max<Position>(end - start, 256);
-    if (!reaches_right(slice)) end = cuts_.CutAtOrAfter(end + length, line_start, line_end);
-    if (!reaches_left(slice)) start = cuts_.CutAtOrBefore(start - length, line_start, line_end);
-    slice = MakeSlice(line, start, end);
+  for (int round = 1; round <= 8 && !(view.left <= x - reach_ && view.right >= x + reach_);
+       ++round) {
+    const qreal more = 2 * reach_ * (1 << round);
+    view = MakeView(line, x - more, x + more);
   }
-  if (slices_.size() > kCachedSlices) slices_.clear();
-  slices_.push_back(std::move(slice));
-  return slices_.back();
+  if (views_.size() > kCachedViews) views_.clear();
+  views_.push_back(std::move(view));
+  return views_.back();
 }
 
 qreal LineLayouts::XOf(Position position) const {
   const std::size_t line = document_.Lines().LineOf(position);
-  const Position line_start = document_.Lines().LineStart(line);
-  qreal model_x = 0;
-  if (document_.LineEnd(line) - line_start > kWholeLine) {
-    model_x = ToPixels(widths_.XOf(line, position));
+  const auto x_in = [position](const Slice& slice) {
+    return slice.origin +
+           slice.layout->lineAt(0).cursorToX(static_cast<int>(position - slice.laid_from));
+  };
+  for (const View& view : views_) {
+    if (view.line != line) continue;
+    if (const Slice* slice = SliceShowing(view, position)) return x_in(*slice);
   }
-  const Slice& slice = SliceOf(line, model_x);
-  const Position inside = std::clamp(position, slice.start, slice.end) - slice.start;
-  return slice.origin + slice.layout->lineAt(0).cursorToX(static_cast<int>(inside));
+  // Where the line's order puts it: inside a long run, mirrored.
+  const Position line_start = document_.Lines().LineStart(line);
+  const Position line_end = document_.LineEnd(line);
+  qreal model_x = 0;
+  if (line_end - line_start > kWholeLine) {
+    model_x = ToPixels(widths_.XOf(line, position));
+    const auto run = slice_cuts_.LongRunAt(position, line_start, line_end);
+    if (run && (position > run->start || run->start == line_start)) {
+      model_x = ToPixels(widths_.XOf(line, run->start) + widths_.XOf(line, run->end)) - model_x;
+    }
+  }
+  const View& view = ViewOf(line, model_x);
+  const Slice* slice = SliceShowing(view, position);
+  return slice != nullptr ? x_in(*slice) : model_x;
 }
 
 Position LineLayouts::PositionInLine(std::size_t line, qreal x) const {
-  const Slice& slice = SliceOf(line, x);
-  const QTextLine text_line = slice.layout->lineAt(0);
-  const int inside = text_line.xToCursor(x - slice.origin, QTextLine::CursorBetweenCharacters);
-  return std::clamp<Position>(slice.start + inside, slice.start, slice.end);
+  const View& view = ViewOf(line, x);
+  const Slice* nearest = &view.slices.front();
+  qreal distance = kFar;
+  for (const Slice& slice : view.slices) {
+    const qreal away = x < slice.left ? slice.left - x : x > slice.right ? x - slice.right : 0;
+    if (away < distance) {
+      nearest = &slice;
+      distance = away;
+    }
+  }
+  const QTextLine text_line = nearest->layout->lineAt(0);
+  const int inside = text_line.xToCursor(x - nearest->origin, QTextLine::CursorBetweenCharacters);
+  return std::clamp<Position>(nearest->laid_from + inside, nearest->start, nearest->end);
 }
 
 void LineLayouts::Draw(QPainter& painter, std::size_t line, QPointF origin, qreal x,
                        const Decorations& decorations) const {
-  const Slice& slice = SliceOf(line, x);
+  const View& view = ViewOf(line, x);
   const text::Span selection = decorations.selection;
-  QList<QTextLayout::FormatRange> selections;
-  if (selection.start < slice.end && selection.end > slice.start) {
-    QTextLayout::FormatRange range;
-    range.start = static_cast<int>(std::max(selection.start, slice.start) - slice.start);
-    range.length = static_cast<int>(std::min(selection.end, slice.end) - slice.start) - range.start;
-    range.format.setBackground(decorations.highlight);
-    range.format.setForeground(decorations.highlighted_text);
-    selections.append(range);
-  }
-  const QTextLine text_line = slice.layout->lineAt(0);
-  const QPointF at(origin.x() + slice.origin, origin.y());
-  slice.layout->draw(&painter, at, selections);
-  // A selected line break shows as a little selected space after the line.
   const Position line_end = document_.LineEnd(line);
-  if (selection.start <= line_end && selection.end > line_end && slice.end == line_end) {
-    painter.fillRect(
-        QRectF(at.x() + text_line.naturalTextWidth(), at.y(), line_height_ / 3, line_height_),
-        decorations.highlight);
+  for (const Slice& slice : view.slices) {
+    const Position laid_to = slice.laid_from + slice.layout->text().size();
+    QList<QTextLayout::FormatRange> selections;
+    if (selection.start < laid_to && selection.end > slice.laid_from) {
+      QTextLayout::FormatRange range;
+      range.start = static_cast<int>(std::max(selection.start, slice.laid_from) - slice.laid_from);
+      range.length =
+          static_cast<int>(std::min(selection.end, laid_to) - slice.laid_from) - range.start;
+      range.format.setBackground(decorations.highlight);
+      range.format.setForeground(decorations.highlighted_text);
+      selections.append(range);
+    }
+    const QPointF at(origin.x() + slice.origin, origin.y());
+    if (slice.clipped) {
+      painter.save();
+      const qreal left = std::max(slice.left, x - 4 * reach_);
+      const qreal right = std::min(slice.right, x + 4 * reach_);
+      // Clipped at the sides only: marks and tails reach past the line.
+      painter.setClipRect(
+          QRectF(origin.x() + left, origin.y() - line_height_, right - left, 3 * line_height_),
+          Qt::IntersectClip);
+      slice.layout->draw(&painter, at, selections);
+      painter.restore();
+    } else {
+      slice.layout->draw(&painter, at, selections);
+    }
+    // A selected line break shows as a little selected space after the line.
+    if (selection.start <= line_end && selection.end > line_end && slice.end == line_end &&
+        !slice.clipped) {
+      painter.fillRect(QRectF(at.x() + slice.layout->lineAt(0).naturalTextWidth(), at.y(),
+                              line_height_ / 3, line_height_),
+                       decorations.highlight);
+    }
   }
   const Position caret = decorations.caret;
-  if (decorations.show_caret && caret >= slice.start && caret <= slice.end &&
-      document_.Lines().LineOf(caret) == line) {
-    int index = static_cast<int>(caret - slice.start);
+  if (!decorations.show_caret || document_.Lines().LineOf(caret) != line) return;
+  if (const Slice* slice = SliceShowing(view, caret)) {
+    int index = static_cast<int>(caret - slice->laid_from);
     if (!preedit_.isEmpty() && caret == document_.Caret()) index += preedit_cursor_;
-    const qreal caret_x = at.x() + text_line.cursorToX(index);
-    painter.fillRect(QRectF(std::round(caret_x), at.y(), 1, line_height_), decorations.caret_brush);
+    const qreal caret_x = origin.x() + slice->origin + slice->layout->lineAt(0).cursorToX(index);
+    painter.fillRect(QRectF(std::round(caret_x), origin.y(), 1, line_height_),
+                     decorations.caret_brush);
   }
 }
 

@@ -1,12 +1,14 @@
 // The text box's lines as laid out on screen: where each position stands,
 // which position stands at an x, and drawing a line. Only what is on screen
-// is laid out: a short line whole, a long one in a slice around the
-// viewport, cut where cutting changes nothing (Cuts) and placed where the
-// whole line would put it (LineWidths), so that a slice draws exactly what
-// one layout of the whole line would. Characters that would draw nothing
-// (controls, format characters, lone surrogates) are shown as marks; tabs
-// stop at the tab stops of Qt's own text boxes. Slices are cached until the
-// text, the font or the colours change.
+// is laid out: a short line whole, a long one in slices across the
+// viewport, cut where cutting changes nothing (SliceCuts) and placed where
+// the whole line would put them (LineWidths), so that the slices draw
+// exactly what one layout of the whole line would. A slice of a long
+// right-to-left run is placed mirrored, where the run's order puts it.
+// Characters that would draw nothing (controls, format characters, lone
+// surrogates) are shown as marks; tabs stop at the tab stops of Qt's own
+// text boxes. Slices are cached until the text, the font or the colours
+// change.
 //
 // The text is drawn without ligatures (and without kerning), as editors draw
 // code: each character then shows as itself, and the width of a stretch of
@@ -24,6 +26,7 @@
 #include "text/TextGeometry.h"
 #include "textbox/Cuts.h"
 #include "textbox/LineWidths.h"
+#include "textbox/SliceCuts.h"
 
 class QPainter;
 
@@ -54,7 +57,6 @@ class LineLayouts {
 
   // Keeps the widest line up to date and forgets what the change made stale.
   void TextChanged(const text::TextChange& change);
-  void Forget() { slices_.clear(); }
 
   // The widest line's width, in pixels.
   qint64 WidestLine() const { return (widest_ + 63) / 64; }
@@ -77,19 +79,49 @@ class LineLayouts {
             const Decorations& decorations) const;
 
  private:
-  // A line, or the part of a long line around the viewport, laid out.
+  // A line, or a part of a long line, laid out. A part of a long
+  // right-to-left run is laid out with a letter of its run on either side,
+  // so that the spaces at its ends take the run's direction, and drawn
+  // clipped to the middle of those spaces.
   struct Slice {
-    std::size_t line = 0;
-    Position start = 0;  // of the text laid out
+    Position start = 0;  // of the text it shows
     Position end = 0;
-    qreal origin = 0;  // its x from the line's start, in pixels
+    Position laid_from = 0;  // where its layout's text starts: start, or before
+    qreal origin = 0;        // its layout's left edge, from the line's start
+    qreal left = 0;          // what of it is drawn, from the line's start
+    qreal right = 0;
+    bool clipped = false;
+    // Which of its ends it draws the caret at: a cut's two slices both hold
+    // it, and the whole line puts it with the text after it, but with the
+    // text before a right-to-left run.
+    bool shows_start = true;
+    bool shows_end = false;
     std::unique_ptr<QTextLayout> layout;
   };
+  // The slices that draw a line across the part from left to right.
+  struct View {
+    std::size_t line = 0;
+    qreal left = 0;
+    qreal right = 0;
+    std::vector<Slice> slices;
+  };
 
-  // The slice of line covering x (pixels from the line's start) and the
-  // viewport around it, from the cache when it is there.
-  const Slice& SliceOf(std::size_t line, qreal x) const;
+  // The slices of line covering x (pixels from the line's start) and the
+  // viewport around it, from the cache when they are there.
+  const View& ViewOf(std::size_t line, qreal x) const;
+  View MakeView(std::size_t line, qreal left, qreal right) const;
+  // Lays out [start, end), drawn where the line's order puts it.
   Slice MakeSlice(std::size_t line, Position start, Position end) const;
+  // Lays out [start, end) of run, a long right-to-left run, mirrored.
+  Slice MakeRunSlice(std::size_t line, text::Span run, Position start, Position end) const;
+  // The layout of [from, to) with its marks in their colour.
+  std::unique_ptr<QTextLayout> MarkedLayout(Position from, Position to, text::Width origin) const;
+  // Where a run slice is cut at position: the middle of the space before
+  // it, in whole pixels, where mirror is the sum of the run's ends' x.
+  qreal RunCutX(std::size_t line, Position position, text::Width mirror) const;
+  // The slice of view that draws position; nullptr when none does.
+  static const Slice* SliceShowing(const View& view, Position position);
+  void AddPreedit(View& view) const;
   // A layout of [start, end) as drawn, its tab stops where the whole
   // line's would be for a start at origin (1/64 pixel), not laid out yet.
   std::unique_ptr<QTextLayout> Layout(Position start, Position end, text::Width origin) const;
@@ -98,9 +130,11 @@ class LineLayouts {
   void MeasureWidestLine();
 
   const text::TextDocument& document_;
+  const Boundaries& boundaries_;
   text::AdvanceTable advances_;
   mutable text::TextGeometry geometry_{advances_};
   Cuts cuts_;
+  SliceCuts slice_cuts_;
   mutable LineWidths widths_;
   QFont font_;
   QBrush mark_brush_;
@@ -110,7 +144,7 @@ class LineLayouts {
   text::Width widest_ = 0;
   QString preedit_;
   int preedit_cursor_ = 0;
-  mutable std::vector<Slice> slices_;
+  mutable std::vector<View> views_;
 };
 
 }  // namespace corvuna

@@ -11,6 +11,11 @@ namespace {
 // Checkpoints stand at least this many units apart, so that a line of
 // many tabs keeps few; carrying from one to the next is cheap.
 constexpr text::Position kCheckpointSpacing = 1024;
+// A stretch laid out whole reaches at most this far from the character
+// that needs it to the cut on either side; a space nearer than that ends it
+// instead (no shape spans a space), so that a long right-to-left stretch,
+// which has few cuts, is measured word by word.
+constexpr text::Position kNearSpace = 256;
 
 }  // namespace
 
@@ -52,6 +57,39 @@ std::pair<text::Position, text::Width> LineWidths::CarryPlain(Position from, Pos
   return {to, x};
 }
 
+text::Position LineWidths::StretchStart(Position shaped, Position line_start,
+                                        Position line_end) const {
+  const Position cut = cuts_.CutAtOrBefore(shaped, line_start, line_end);
+  if (shaped - cut <= kNearSpace) return cut;
+  const Position space = cuts_.SpaceCutAtOrBefore(shaped, shaped - kNearSpace);
+  return space >= 0 ? space : cut;
+}
+
+text::Position LineWidths::StretchEnd(Position shaped, Position line_start,
+                                      Position line_end) const {
+  const Position cut = cuts_.CutAtOrAfter(shaped + 1, line_start, line_end);
+  if (cut - shaped <= kNearSpace || shaped + 1 >= line_end) return cut;
+  const Position space = cuts_.SpaceCutAtOrAfter(shaped + 1, std::min(cut, shaped + kNearSpace));
+  return space >= 0 ? space : cut;
+}
+
+std::pair<text::Position, text::Width> LineWidths::Within(Position from, Position to, Width x,
+                                                          Width target_x) {
+  // Word by word, each laid out...
+  for (Position space = cuts_.SpaceCutAtOrAfter(from + 1, to - 1); space > from;
+       space = cuts_.SpaceCutAtOrAfter(space + 1, to - 1)) {
+    const Width width = measure_(from, space, x);
+    if (x + width > target_x) break;
+    from = space;
+    x += width;
+  }
+  // ...then as far as the characters' own widths reach.
+  const text::PieceTable& units = document_.Units();
+  const Position tab = geometry_.NextMark(units, from, to, text::TextGeometry::kTabs);
+  const Position inside = geometry_.PositionAt(units, from, tab, target_x - x);
+  return {inside, inside == from ? x : x + measure_(from, inside, x)};
+}
+
 std::pair<text::Position, text::Width> LineWidths::Carry(std::size_t line, Position position,
                                                          Width target_x) {
   std::vector<Checkpoint>& known = lines_[line];
@@ -73,21 +111,21 @@ std::pair<text::Position, text::Width> LineWidths::Carry(std::size_t line, Posit
     const Position shaped =
         geometry_.NextMark(document_.Units(), at, position, text::TextGeometry::kShaped);
     const Position stretch_start =
-        shaped == position ? position
-                           : std::max(at, cuts_.CutAtOrBefore(shaped, line_start, line_end));
+        shaped == position ? position : std::max(at, StretchStart(shaped, line_start, line_end));
     const auto [reached, reached_x] = CarryPlain(at, stretch_start, x, target_x);
     if (reached != stretch_start || reached_x > target_x) return {reached, reached_x};
     at = stretch_start;
     x = reached_x;
     if (at == position) break;
     // The stretch from that cut to the next is laid out whole.
-    const Position stretch_end = cuts_.CutAtOrAfter(shaped + 1, line_start, line_end);
+    const Position stretch_end = StretchEnd(shaped, line_start, line_end);
     if (stretch_end > position) {
-      // position lies inside the stretch: no cut, so no x of its own.
-      return {position, x + geometry_.AdvanceSum(document_.Units(), at, position)};
+      // position lies inside the stretch: the stretch up to it is laid out,
+      // which gives its x wherever no shape spans it (between words).
+      return {position, x + measure_(at, position, x)};
     }
     const Width width = measure_(at, stretch_end, x);
-    if (x + width > target_x) return {at, x};
+    if (x + width > target_x) return Within(at, stretch_end, x, target_x);
     x += width;
     at = stretch_end;
     Keep(known, at - line_start, x);

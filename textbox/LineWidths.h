@@ -64,7 +64,14 @@ class LineWidths {
   // Carries x, the x at from, over [from, to), which holds no character
   // shaped with its neighbours, until to or target_x is reached.
   std::pair<Position, Width> CarryPlain(Position from, Position to, Width x, Width target_x);
+  // The position of [from, to), a stretch laid out whole from x, where
+  // target_x is reached, and its x.
+  std::pair<Position, Width> Within(Position from, Position to, Width x, Width target_x);
   void Keep(std::vector<Checkpoint>& known, Position offset, Width x);
+  // The ends of the stretch laid out whole around shaped, a character
+  // shaped with its neighbours.
+  Position StretchStart(Position shaped, Position line_start, Position line_end) const;
+  Position StretchEnd(Position shaped, Position line_start, Position line_end) const;
 
   const text::TextDocument& document_;
   text::TextGeometry& geometry_;

@@ -1,0 +1,202 @@
+#include "textbox/SliceCuts.h"
+
+#include <QChar>
+#include <algorithm>
+
+#include "textbox/BidiRuns.h"
+#include "textbox/Boundaries.h"
+#include "textbox/Cuts.h"
+#include "textbox/DisplayText.h"
+
+namespace corvuna {
+namespace {
+
+using text::Position;
+
+// A long stretch is read this many units at a time, each part ending
+// before a letter, where the bidirectional rules start afresh.
+constexpr Position kReadChunk = 64 * 1024;
+// Stretches kept at most; the cache starts over beyond.
+constexpr std::size_t kKeptStretches = 16;
+// How far a piece's letters of context reach at most.
+constexpr Position kContextReach = 64;
+
+bool IsLetterOf(QChar::Direction direction) {
+  return direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL;
+}
+
+bool IsRightToLeftLetter(char32_t c) {
+  const QChar::Direction direction = QChar::direction(c);
+  return direction == QChar::DirR || direction == QChar::DirAL;
+}
+
+// A right-to-left letter or a mark on one.
+bool IsOfRightToLeftLetter(char16_t unit) {
+  return IsRightToLeftLetter(unit) || QChar::direction(unit) == QChar::DirNSM;
+}
+
+}  // namespace
+
+const SliceCuts::Stretch* SliceCuts::LongStretchAround(Position position, Position line_start,
+                                                       Position line_end) const {
+  for (const Stretch& stretch : stretches_) {
+    if (stretch.span.start <= position && position <= stretch.span.end &&
+        stretch.span.start >= line_start && stretch.span.end <= line_end) {
+      return &stretch;
+    }
+  }
+  if (cuts_.NearCutAtOrBefore(position, line_start, line_end) >= 0 &&
+      cuts_.NearCutAtOrAfter(position, line_start, line_end) >= 0) {
+    return nullptr;
+  }
+  if (stretches_.size() >= kKeptStretches) stretches_.clear();
+  stretches_.push_back(Read(cuts_.StretchAround(position, line_start, line_end), line_end));
+  return &stretches_.back();
+}
+
+SliceCuts::Stretch SliceCuts::Read(Span span, Position line_end) const {
+  Stretch stretch{span, {}};
+  for (Position from = span.start; from < span.end;) {
+    Position to = span.end;
+    if (span.end - from > kReadChunk) {
+      // Up to the next letter, not inside a pair.
+      const Position last = std::min(span.end, from + 2 * kReadChunk);
+      const std::u16string ahead = document_.Read(from + kReadChunk, last - from - kReadChunk);
+      to = last;
+      for (std::size_t i = 0; i < ahead.size(); ++i) {
+        if (!QChar::isLowSurrogate(ahead[i]) && IsLetterOf(QChar::direction(ahead[i]))) {
+          to = from + kReadChunk + static_cast<Position>(i);
+          break;
+        }
+      }
+    }
+    StretchEnd end = StretchEnd::kLeftToRight;
+    if (to == line_end) {
+      end = StretchEnd::kLineEnd;
+    } else if (to < span.end && IsRightToLeftLetter(document_.Units().At(to))) {
+      end = StretchEnd::kRightToLeft;
+    }
+    const QString display = DisplayText(document_.Read(from, to - from));
+    for (const Span& run : RightToLeftRuns(BidiLevels(display, end))) {
+      const Span at{from + run.start, from + run.end};
+      if (!stretch.runs.empty() && stretch.runs.back().end == at.start) {
+        stretch.runs.back().end = at.end;
+      } else {
+        stretch.runs.push_back(at);
+      }
+    }
+    from = to;
+  }
+  return stretch;
+}
+
+const text::Span* SliceCuts::RunFrom(const Stretch& stretch, Position position) {
+  const auto after = std::upper_bound(stretch.runs.begin(), stretch.runs.end(), position,
+                                      [](Position at, const Span& run) { return at < run.start; });
+  return after == stretch.runs.begin() ? nullptr : &*(after - 1);
+}
+
+std::optional<text::Span> SliceCuts::LongRunAt(Position position, Position line_start,
+                                               Position line_end) const {
+  const Stretch* stretch = LongStretchAround(position, line_start, line_end);
+  if (stretch == nullptr) return std::nullopt;
+  const Span* run = RunFrom(*stretch, position);
+  if (run == nullptr || position >= run->end || run->Length() < kLongRun) return std::nullopt;
+  return *run;
+}
+
+bool SliceCuts::StartsRun(Position position, Position line_start, Position line_end) const {
+  const Stretch* stretch = LongStretchAround(position, line_start, line_end);
+  if (stretch == nullptr) return false;
+  const Span* run = RunFrom(*stretch, position);
+  return run != nullptr && run->start == position;
+}
+
+text::Position SliceCuts::CutAtOrBefore(Position position, Position line_start,
+                                        Position line_end) const {
+  const Stretch* stretch = LongStretchAround(position, line_start, line_end);
+  if (stretch == nullptr) return cuts_.NearCutAtOrBefore(position, line_start, line_end);
+  Position cut = stretch->span.start;
+  if (const Span* run = RunFrom(*stretch, position)) {
+    if (position < run->end) return run->start;
+    cut = std::max(cut, run->end);
+  }
+  // Outside the runs the text keeps its own order: any space will do.
+  if (position < line_end) {
+    const Position space =
+        cuts_.SpaceCutAtOrBefore(position, std::max(cut + 1, position - Cuts::kCutWindow));
+    if (space >= 0) return space;
+  }
+  return cut >= position - Cuts::kCutWindow ? cut : boundaries_.GraphemeStart(position);
+}
+
+text::Position SliceCuts::CutAtOrAfter(Position position, Position line_start,
+                                       Position line_end) const {
+  const Stretch* stretch = LongStretchAround(position, line_start, line_end);
+  if (stretch == nullptr) return cuts_.NearCutAtOrAfter(position, line_start, line_end);
+  Position cut = stretch->span.end;
+  const Span* run = RunFrom(*stretch, position);
+  if (run != nullptr && position < run->end) {
+    if (position > run->start) return run->end;
+    cut = run->start;
+  } else {
+    const auto next = run == nullptr ? stretch->runs.begin()
+                                     : stretch->runs.begin() + (run - stretch->runs.data()) + 1;
+    if (next != stretch->runs.end()) cut = next->start;
+  }
+  if (position > line_start) {
+    const Position space =
+        cuts_.SpaceCutAtOrAfter(position, std::min(cut - 1, position + Cuts::kCutWindow));
+    if (space >= 0) return space;
+  }
+  if (cut <= position + Cuts::kCutWindow) return cut;
+  const Position start = boundaries_.GraphemeStart(position);
+  return start < position ? boundaries_.NextGrapheme(start) : position;
+}
+
+bool SliceCuts::IsRunCut(const std::u16string& units, std::size_t at) const {
+  if (at < 2 || at >= units.size() || units[at - 1] != u' ') return false;
+  if (QChar::isLowSurrogate(units[at]) || !IsRightToLeftLetter(units[at])) return false;
+  // The letter before the space, under its marks.
+  std::size_t base = at - 2;
+  while (base > 0 && QChar::direction(units[base]) == QChar::DirNSM) --base;
+  return IsRightToLeftLetter(units[base]);
+}
+
+text::Position SliceCuts::RunCutAtOrBefore(Position position, Span run) const {
+  if (position <= run.start) return run.start;
+  const Position from = std::max(run.start, position - Cuts::kCutWindow);
+  const std::u16string units = document_.Read(from, position + 1 - from);
+  for (Position q = position; q > from; --q) {
+    if (IsRunCut(units, static_cast<std::size_t>(q - from))) return q;
+  }
+  return from == run.start ? run.start : boundaries_.GraphemeStart(position);
+}
+
+text::Position SliceCuts::RunCutAtOrAfter(Position position, Span run) const {
+  if (position >= run.end) return run.end;
+  const Position from = std::max(run.start, position - 8);
+  const Position to = std::min(run.end, position + Cuts::kCutWindow);
+  const std::u16string units = document_.Read(from, to + 1 - from);
+  for (Position q = std::max(position, from + 1); q < to; ++q) {
+    if (IsRunCut(units, static_cast<std::size_t>(q - from))) return q;
+  }
+  if (to == run.end) return run.end;
+  const Position start = boundaries_.GraphemeStart(position);
+  return start < position ? boundaries_.NextGrapheme(start) : position;
+}
+
+text::Span SliceCuts::LettersAround(Position cut, Span run) const {
+  const Position from = std::max(run.start, cut - kContextReach);
+  const Position to = std::min(run.end, cut + kContextReach);
+  const std::u16string units = document_.Read(from, to - from);
+  const auto at = static_cast<std::size_t>(cut - from);
+  // Back over the space, then over the word's letters.
+  std::size_t first = at > 0 && units[at - 1] == u' ' ? at - 1 : at;
+  while (first > 0 && IsOfRightToLeftLetter(units[first - 1])) --first;
+  std::size_t last = at;
+  while (last < units.size() && IsOfRightToLeftLetter(units[last])) ++last;
+  return {from + static_cast<Position>(first), from + static_cast<Position>(last)};
+}
+
+}  // namespace corvuna

@@ -1,0 +1,77 @@
+// Where a long line's slices may start and end, so that each slice laid
+// out alone draws what the whole line draws there. Near a cut (Cuts) a
+// slice ends at one. A stretch that has no cut for longer than that (a
+// long right-to-left stretch) is read once and its right-to-left runs found
+// (BidiRuns): there a slice laid out left to right ends at a run's ends or
+// after a space outside the runs, and a run too long for one slice is drawn
+// in pieces, each where the whole run puts it (mirrored), cut after a space
+// between two of its letters.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "text/TextDocument.h"
+
+namespace corvuna {
+
+class Boundaries;
+class Cuts;
+
+class SliceCuts {
+ public:
+  using Position = text::Position;
+  using Span = text::Span;
+
+  // Runs at least this long are drawn in pieces; shorter ones whole.
+  static constexpr Position kLongRun = 1024;
+
+  SliceCuts(const text::TextDocument& document, const Cuts& cuts, const Boundaries& boundaries)
+      : document_(document), cuts_(cuts), boundaries_(boundaries) {}
+
+  // The run too long for one slice that the character at position is in.
+  std::optional<Span> LongRunAt(Position position, Position line_start, Position line_end) const;
+  // Whether a right-to-left run of a long stretch starts at position: the
+  // whole line puts the caret there at the end of the text before it.
+  bool StartsRun(Position position, Position line_start, Position line_end) const;
+  // The cut nearest position on its side where a slice laid out left to
+  // right may end; inside a run, the run's end on that side.
+  Position CutAtOrBefore(Position position, Position line_start, Position line_end) const;
+  Position CutAtOrAfter(Position position, Position line_start, Position line_end) const;
+  // Within run, a long one: the cut between two pieces nearest position on
+  // its side, or the run's end on that side.
+  Position RunCutAtOrBefore(Position position, Span run) const;
+  Position RunCutAtOrAfter(Position position, Span run) const;
+
+  // The letters on either side of a cut between two pieces of run (the
+  // word before the space and the word after it), that the pieces are laid
+  // out with, so that their own letters are shaped as in the whole run.
+  Span LettersAround(Position cut, Span run) const;
+
+  // Forgets every stretch read: the text changed.
+  void Forget() { stretches_.clear(); }
+
+ private:
+  struct Stretch {
+    Span span;
+    std::vector<Span> runs;  // in order
+  };
+
+  // The stretch around position when it has no cut near position on one
+  // side at least; nullptr when both are near.
+  const Stretch* LongStretchAround(Position position, Position line_start, Position line_end) const;
+  Stretch Read(Span span, Position line_end) const;
+  // The last run of stretch that starts at or before position, if any.
+  static const Span* RunFrom(const Stretch& stretch, Position position);
+  // Whether a piece of a run may start at position: after a space that
+  // follows a letter, before a letter, all of them right to left.
+  bool IsRunCut(const std::u16string& units, std::size_t at) const;
+
+  const text::TextDocument& document_;
+  const Cuts& cuts_;
+  const Boundaries& boundaries_;
+  mutable std::deque<Stretch> stretches_;
+};
+
+}  // namespace corvuna
