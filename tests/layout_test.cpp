@@ -210,7 +210,7 @@ TEST_F(LongLineTest, AWalkByWordsThroughEveryScriptDrawsTheWholeViewport) {
       u"fox jumps "};
   std::mt19937 random(11);
   std::u16string line;
-  while (line.size() < 1100000) line += parts[random() % parts.size()];
+  while (line.size() < 1760000) line += parts[random() % parts.size()];
   QGuiApplication::clipboard()->setText(QString::fromStdU16String(line));
   memo->setFocus();
   memo->SetText(u"");
@@ -218,17 +218,14 @@ TEST_F(LongLineTest, AWalkByWordsThroughEveryScriptDrawsTheWholeViewport) {
   ASSERT_EQ(memo->Length(), static_cast<Position>(line.size()));
   const auto whole = WholeLine(QString::fromStdU16String(line), Font());
   QTest::keyClick(memo, Qt::Key_Home);
-  for (int word = 1; word <= 400; ++word) {
+  for (int word = 1; word <= 320; ++word) {
     QTest::keyClick(memo, Qt::Key_Right, Qt::ControlModifier);
     if (word % 20 != 0) continue;
     const Position caret = memo->CaretPosition();
-    other->setFocus();  // the comparison is of the text, not the blinking caret
-    EXPECT_EQ(Painted(), Expected(*whole))
-        << "after " << word << " words, at offset " << memo->HorizontalOffset();
     const qreal expected = whole->lineAt(0).cursorToX(static_cast<int>(caret)) -
                            static_cast<qreal>(memo->HorizontalOffset()) + 2;
     EXPECT_NEAR(memo->CaretRect().center().x(), expected, 1.0) << "caret at " << caret;
-    memo->setFocus();
+    ExpectInViewAsWholeLine(*whole, "after " + std::to_string(word) + " words");
   }
 }
 
@@ -324,6 +321,37 @@ TEST_F(LongLineTest, AMegabyteOfRightToLeftTextIsPlacedAsInTheWholeLine) {
   }
 }
 
+// A long stretch with no two left-to-right letters side by side, of short
+// runs: right-to-left words parted by single Latin letters, by tabs (which
+// are back at the paragraph's level), by a letter in brackets, by numbers.
+TEST_F(LongLineTest, ALongStretchOfShortRunsIsPlacedAsInTheWholeLine) {
+  const std::vector<std::u16string> parts = {u"\u05E9\u05DC\u05D5\u05DD ",
+                                             u"\u05E2\u05D5\u05DC\u05DD, ",
+                                             u" a ",
+                                             u"\t",
+                                             u"(b) ",
+                                             u"\u0645\u0631\u062D\u0628\u0627 ",
+                                             u"12 ",
+                                             u"3.5% ",
+                                             u"I "};
+  std::mt19937 random(13);
+  std::u16string line;
+  while (line.size() < 90000) line += parts[random() % parts.size()];
+  memo->SetText(std::u16string(line));
+  memo->setFocus();
+  const auto whole = WholeLine(QString::fromStdU16String(line), Font());
+  Key(Qt::Key_Home);
+  for (int word = 1; word <= 200; ++word) {
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    if (word % 25 == 0) ExpectInViewAsWholeLine(*whole, "after " + std::to_string(word) + " words");
+  }
+  for (const Position at : {Position{45000}, Position{70001}, memo->Length()}) {
+    memo->Select(at, at);
+    memo->EnsureVisible(at);
+    ExpectInViewAsWholeLine(*whole, "at " + std::to_string(at));
+  }
+}
+
 TEST_F(LongLineTest, ScrollingByNPixelsMovesTheTextByN) {
   std::u16string line;
   for (const std::u16string& part : kLines[1].parts) line += part;
@@ -341,6 +369,27 @@ TEST_F(LongLineTest, ScrollingByNPixelsMovesTheTextByN) {
         << "scrolled by " << step;
     bar->setValue(1000);
   }
+}
+
+// Qt's boxes take a tab that starts less than 1/128 of the distance between
+// stops before a stop on to the next: so does the box, in a short line
+// laid out whole and in a long one laid out in slices.
+TEST_F(LongLineTest, ATabJustBeforeAStopGoesWhereQtsBoxPutsIt) {
+  int near_stops = 0;
+  for (int k = 0; k < 200; ++k) {
+    for (const int tail : {0, 3000}) {
+      const std::u16string line = std::u16string(static_cast<std::size_t>(k), u'i') + u"\tb" +
+                                  std::u16string(static_cast<std::size_t>(tail), u'x');
+      memo->SetText(std::u16string(line));
+      const auto whole = WholeLine(QString::fromStdU16String(line), Font());
+      const qreal start = whole->lineAt(0).cursorToX(k);
+      if (std::fmod(start, 80) > 79) ++near_stops;
+      EXPECT_EQ(memo->CharacterRect(k + 1).left(),
+                std::floor(whole->lineAt(0).cursorToX(k + 1) + 2))
+          << k << " i, tab from " << start << (tail > 0 ? ", a long line" : "");
+    }
+  }
+  EXPECT_GT(near_stops, 2) << "no tab started just before a stop";
 }
 
 TEST_F(LongLineTest, TabsStopAtTheStopsOfAPlainBoxInColumns) {

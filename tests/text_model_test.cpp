@@ -400,6 +400,15 @@ Width BruteWidth(std::u16string_view text) {
   return width;
 }
 
+// Where a tab at x ends in Qt's boxes, stops 80 px apart: at the first stop
+// more than 1/128 of that distance after x.
+Width NextTabStop(Width x) {
+  constexpr Width kDistance = 80 * 64;
+  Width stop = (x / kDistance + 1) * kDistance;
+  while (stop - x <= kDistance / 128) stop += kDistance;
+  return stop;
+}
+
 class TextGeometryTest : public testing::Test {
  protected:
   void SetUp() override { advances.Reset(FakeAdvance, 80 * 64); }
@@ -513,7 +522,7 @@ TEST_F(TextGeometryTest, MarksAndTabStopsMatchAWalk) {
     Width x = 0;
     for (std::size_t k = 0; k < expected.size(); ++k) {
       if (tab_at[k]) {
-        x = (x / (80 * 64) + 1) * (80 * 64);
+        x = NextTabStop(x);
       } else if (!(expected[k] >= 0xDC00 && expected[k] <= 0xDFFF && k > 0 &&
                    expected[k - 1] >= 0xD800 && expected[k - 1] <= 0xDBFF)) {
         x += BruteWidth(std::u16string_view(expected).substr(
@@ -593,7 +602,7 @@ TEST_P(LongTextSums, MatchAWalk) {
       widest = std::max(widest, x);
       x = 0;
     } else if (text[k] == u'\t') {
-      x = (x / (80 * 64) + 1) * (80 * 64);
+      x = NextTabStop(x);
     } else {
       x += advance;
     }

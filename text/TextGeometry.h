@@ -33,8 +33,13 @@ class AdvanceTable {
   void Reset(Measure measure, Width tab_distance);
   std::uint64_t Generation() const { return generation_; }
   Width TabDistance() const { return tab_distance_; }
-  // Where a tab at x ends: the next tab stop after x.
-  Width AfterTab(Width x) const { return (x / tab_distance_ + 1) * tab_distance_; }
+  // Where a tab at x ends: the next tab stop after x, as Qt's boxes find
+  // it, by x over the distance in 1/64, rounded; so a tab within 1/128 of
+  // a distance before a stop reaches the one after it.
+  Width AfterTab(Width x) const {
+    const Width sixty_fourths = (x * 128 + tab_distance_) / (2 * tab_distance_);
+    return (sixty_fourths / 64 + 1) * tab_distance_;
+  }
 
   // A unit's own advance: a lone surrogate's, or a BMP character's.
   std::int32_t OfUnit(char16_t unit) { return EntryOfUnit(unit) & kAdvanceBits; }

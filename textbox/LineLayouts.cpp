@@ -140,22 +140,41 @@ void LineLayouts::TextChanged(const text::TextChange& change) {
                                   : geometry_.WidestLine(units, from, to));
 }
 
+text::Width LineLayouts::Walk(Position from, Position to, text::Width origin,
+                              std::vector<text::Width>* tab_ends) const {
+  const std::u16string original = document_.Read(from, to - from);
+  text::Width x = origin;
+  std::size_t segment = 0;
+  for (std::size_t i = 0; i <= original.size(); ++i) {
+    if (i < original.size() && original[i] != u'\t') continue;
+    // Nothing is shaped across a tab: each stretch between tabs alone.
+    if (i > segment) {
+      QTextLayout layout(DisplayText(std::u16string_view(original).substr(segment, i - segment)),
+                         font_);
+      layout.setTextOption(LineOption());
+      LayOutOneLine(layout);
+      x += WidthOf(layout.lineAt(0));
+    }
+    if (i == original.size()) break;
+    x = advances_.AfterTab(x);
+    if (tab_ends != nullptr) tab_ends->push_back(x);
+    segment = i + 1;
+  }
+  return x;
+}
+
 std::unique_ptr<QTextLayout> LineLayouts::Layout(Position start, Position end,
                                                  text::Width origin) const {
   const std::u16string original = document_.Read(start, end - start);
   auto layout = std::make_unique<QTextLayout>(DisplayText(original), font_);
   QTextOption option = LineOption();
-  // Qt places tab stops from where a layout starts; a slice's are placed
-  // where the whole line's stand.
-  const text::Width tab = advances_.TabDistance();
-  const auto tabs = std::count(original.begin(), original.end(), u'\t');
-  if (origin % tab != 0 && tabs > 0) {
-    const text::Width reach =
-        geometry_.AdvanceSum(document_.Units(), start, end) + (tabs + 1) * tab;
+  // Each tab is given the stop it reaches in the whole line, which Qt's
+  // own stops would find only for a layout at the line's start.
+  if (std::find(original.begin(), original.end(), u'\t') != original.end()) {
+    std::vector<text::Width> tab_ends;
+    Walk(start, end, origin, &tab_ends);
     QList<qreal> stops;
-    for (text::Width stop = tab - origin % tab; stop <= reach; stop += tab) {
-      stops.append(ToPixels(stop) / tab_scale_);
-    }
+    for (const text::Width stop : tab_ends) stops.append(ToPixels(stop - origin) / tab_scale_);
     option.setTabArray(stops);
   }
   layout->setTextOption(option);
@@ -163,9 +182,7 @@ std::unique_ptr<QTextLayout> LineLayouts::Layout(Position start, Position end,
 }
 
 text::Width LineLayouts::Measure(Position from, Position to, text::Width origin) const {
-  const std::unique_ptr<QTextLayout> layout = Layout(from, to, origin);
-  LayOutOneLine(*layout);
-  return WidthOf(layout->lineAt(0));
+  return Walk(from, to, origin, nullptr) - origin;
 }
 
 std::unique_ptr<QTextLayout> LineLayouts::MarkedLayout(Position from, Position to,
@@ -195,20 +212,40 @@ std::unique_ptr<QTextLayout> LineLayouts::MarkedLayout(Position from, Position t
 LineLayouts::Slice LineLayouts::MakeSlice(std::size_t line, Position start, Position end) const {
   const Position line_start = document_.Lines().LineStart(line);
   const Position line_end = document_.LineEnd(line);
-  const text::Width origin = start == line_start ? 0 : widths_.XOf(line, start);
   Slice slice;
   slice.start = start;
   slice.end = end;
-  slice.laid_from = start;
-  slice.layout = MarkedLayout(start, end, origin);
+  // Laid out with what decides the order of the characters at its ends:
+  // nothing, where a left-to-right letter or the line's end meets them.
+  slice.laid_from = slice_cuts_.ContextBefore(start, line_start);
+  const Position laid_to = slice_cuts_.ContextAfter(end, line_end);
+  text::Width origin = slice.laid_from == line_start ? 0 : widths_.XOf(line, slice.laid_from);
+  if (slice.laid_from < start) {
+    // Placed by where its own text starts, after the text before it as
+    // this layout shapes it.
+    origin = widths_.XOf(line, start) - Measure(slice.laid_from, start, origin);
+  }
+  slice.layout = MarkedLayout(slice.laid_from, laid_to, origin);
   slice.origin = ToPixels(origin);
-  slice.left = start == line_start ? -kFar : slice.origin;
-  slice.right = end == line_end ? kFar : slice.origin + slice.layout->lineAt(0).naturalTextWidth();
+  slice.clipped = slice.laid_from < start || laid_to > end;
+  if (start == line_start) {
+    slice.left = -kFar;
+  } else {
+    slice.left =
+        slice.laid_from < start ? std::round(ToPixels(widths_.XOf(line, start))) : slice.origin;
+  }
+  if (end == line_end) {
+    slice.right = kFar;
+  } else if (laid_to > end) {
+    slice.right = std::round(ToPixels(widths_.XOf(line, end)));
+  } else {
+    slice.right = slice.origin + slice.layout->lineAt(0).naturalTextWidth();
+  }
   const bool long_line = line_end - line_start > kWholeLine;
-  slice.shows_start =
-      start == line_start || !long_line || !slice_cuts_.StartsRun(start, line_start, line_end);
+  slice.shows_start = start == line_start || !long_line ||
+                      !slice_cuts_.StartsReversedRun(start, line_start, line_end);
   slice.shows_end =
-      end == line_end || (long_line && slice_cuts_.StartsRun(end, line_start, line_end));
+      end == line_end || (long_line && slice_cuts_.StartsReversedRun(end, line_start, line_end));
   return slice;
 }
 
@@ -226,30 +263,45 @@ LineLayouts::Slice LineLayouts::MakeRunSlice(std::size_t line, text::Span run, P
   Slice slice;
   slice.start = start;
   slice.end = end;
-  // The word before start, and the word at end; after the run's end, the
-  // character after it (Qt places the caret before a layout's last
-  // character otherwise than before a line's).
-  slice.laid_from = start == run.start ? start : slice_cuts_.LettersAround(start, run).start;
-  Position laid_to = slice_cuts_.LettersAround(end, run).end;
-  if (end == run.end) {
-    laid_to = start == run.start || end == line_end ? end : boundaries_.NextGrapheme(end);
-  }
+  // Laid out with the word before start and the word at end, so that its
+  // letters are shaped as in the whole run; at the run's ends, with what
+  // decides the order of the characters there.
+  slice.laid_from = start == run.start ? slice_cuts_.ContextBefore(start, line_start)
+                                       : slice_cuts_.LettersAround(start, run).start;
+  const Position laid_to = end == run.end ? slice_cuts_.ContextAfter(end, line_end)
+                                          : slice_cuts_.LettersAround(end, run).end;
   slice.layout = MarkedLayout(slice.laid_from, laid_to, 0);
   // The run is drawn reversed: a position's x is the sum of the x of the
-  // run's ends less its own.
-  const text::Width mirror = widths_.XOf(line, run.start) + widths_.XOf(line, run.end);
+  // run's ends less its own. Placed by where start stands: the right edge
+  // of the letter there, or of the whole run.
+  const text::Width run_start_x = widths_.XOf(line, run.start);
+  const text::Width run_end_x = widths_.XOf(line, run.end);
+  const text::Width mirror = run_start_x + run_end_x;
   const QTextLine text_line = slice.layout->lineAt(0);
-  const qreal right = start == slice.laid_from
-                          ? text_line.horizontalAdvance()
-                          : text_line.cursorToX(static_cast<int>(start - slice.laid_from));
+  qreal right = text_line.horizontalAdvance();
+  if (start > run.start) {
+    right = text_line.cursorToX(static_cast<int>(start - slice.laid_from));
+  } else if (end == run.end && laid_to > end) {
+    right = text_line.cursorToX(static_cast<int>(end - slice.laid_from));
+  }
   slice.origin = ToPixels(mirror - widths_.XOf(line, start)) - right;
   slice.clipped = true;
-  slice.left = end == run.end ? (run.start == line_start ? -kFar : slice.origin)
-                              : RunCutX(line, end, mirror);
-  slice.right = start == run.start
-                    ? (run.end == line_end ? kFar : slice.origin + text_line.horizontalAdvance())
-                    : RunCutX(line, start, mirror);
-  slice.shows_start = start > run.start || start == line_start;
+  if (end > run.end || end < run.end) {
+    slice.left = RunCutX(line, end, mirror);
+  } else if (slice.laid_from < start) {
+    slice.left = std::round(ToPixels(run_start_x));
+  } else {
+    slice.left = run.start == line_start ? -kFar : slice.origin;
+  }
+  if (start > run.start) {
+    slice.right = RunCutX(line, start, mirror);
+  } else if (laid_to > end && end == run.end) {
+    slice.right = std::round(ToPixels(run_end_x));
+  } else {
+    slice.right = run.end == line_end ? kFar : slice.origin + right;
+  }
+  slice.shows_start = start > run.start || start == line_start ||
+                      !slice_cuts_.StartsReversedRun(start, line_start, line_end);
   slice.shows_end = end == line_end;
   return slice;
 }

@@ -127,6 +127,10 @@ class LineLayouts {
   std::unique_ptr<QTextLayout> Layout(Position start, Position end, text::Width origin) const;
   // The width of [from, to), a stretch between cuts, laid out from origin.
   text::Width Measure(Position from, Position to, text::Width origin) const;
+  // The x where [from, to), laid out from origin, ends, and where each of
+  // its tabs does.
+  text::Width Walk(Position from, Position to, text::Width origin,
+                   std::vector<text::Width>* tab_ends) const;
   void MeasureWidestLine();
 
   const text::TextDocument& document_;

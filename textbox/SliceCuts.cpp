@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <cstdint>
 
 #include "textbox/BidiRuns.h"
 #include "textbox/Boundaries.h"
@@ -55,7 +56,7 @@ const SliceCuts::Stretch* SliceCuts::LongStretchAround(Position position, Positi
 }
 
 SliceCuts::Stretch SliceCuts::Read(Span span, Position line_end) const {
-  Stretch stretch{span, {}};
+  Stretch stretch{span, {}, {}};
   for (Position from = span.start; from < span.end;) {
     Position to = span.end;
     if (span.end - from > kReadChunk) {
@@ -77,12 +78,14 @@ SliceCuts::Stretch SliceCuts::Read(Span span, Position line_end) const {
       end = StretchEnd::kRightToLeft;
     }
     const QString display = DisplayText(document_.Read(from, to - from));
-    for (const Span& run : RightToLeftRuns(BidiLevels(display, end))) {
+    const std::vector<std::uint8_t> levels = BidiLevels(display, end);
+    for (const Span& run : RightToLeftRuns(levels)) {
       const Span at{from + run.start, from + run.end};
       if (!stretch.runs.empty() && stretch.runs.back().end == at.start) {
         stretch.runs.back().end = at.end;
       } else {
         stretch.runs.push_back(at);
+        stretch.reversed_first.push_back(levels[static_cast<std::size_t>(run.start)] % 2 == 1);
       }
     }
     from = to;
@@ -105,11 +108,12 @@ std::optional<text::Span> SliceCuts::LongRunAt(Position position, Position line_
   return *run;
 }
 
-bool SliceCuts::StartsRun(Position position, Position line_start, Position line_end) const {
+bool SliceCuts::StartsReversedRun(Position position, Position line_start, Position line_end) const {
   const Stretch* stretch = LongStretchAround(position, line_start, line_end);
   if (stretch == nullptr) return false;
   const Span* run = RunFrom(*stretch, position);
-  return run != nullptr && run->start == position;
+  return run != nullptr && run->start == position &&
+         stretch->reversed_first[static_cast<std::size_t>(run - stretch->runs.data())];
 }
 
 text::Position SliceCuts::CutAtOrBefore(Position position, Position line_start,
@@ -184,6 +188,36 @@ text::Position SliceCuts::RunCutAtOrAfter(Position position, Span run) const {
   if (to == run.end) return run.end;
   const Position start = boundaries_.GraphemeStart(position);
   return start < position ? boundaries_.NextGrapheme(start) : position;
+}
+
+text::Position SliceCuts::ContextBefore(Position position, Position line_start) const {
+  if (position <= line_start) return position;
+  const Position from = std::max(line_start, position - kContextReach);
+  const std::u16string units = document_.Read(from, position - from);
+  if (QChar::direction(units.back()) == QChar::DirL && !QChar::isSurrogate(units.back())) {
+    return position;
+  }
+  for (std::size_t i = units.size(); i-- > 0;) {
+    if (!QChar::isLowSurrogate(units[i]) && IsLetterOf(QChar::direction(units[i]))) {
+      return boundaries_.GraphemeStart(from + static_cast<Position>(i));
+    }
+  }
+  return from;
+}
+
+text::Position SliceCuts::ContextAfter(Position position, Position line_end) const {
+  if (position >= line_end) return position;
+  const Position to = std::min(line_end, position + kContextReach);
+  const std::u16string units = document_.Read(position, to - position);
+  if (QChar::direction(units.front()) == QChar::DirL && !QChar::isSurrogate(units.front())) {
+    return position;
+  }
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (!QChar::isLowSurrogate(units[i]) && IsLetterOf(QChar::direction(units[i]))) {
+      return std::min(to, boundaries_.NextGrapheme(position + static_cast<Position>(i)));
+    }
+  }
+  return to;
 }
 
 text::Span SliceCuts::LettersAround(Position cut, Span run) const {

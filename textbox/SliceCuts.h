@@ -32,9 +32,10 @@ class SliceCuts {
 
   // The run too long for one slice that the character at position is in.
   std::optional<Span> LongRunAt(Position position, Position line_start, Position line_end) const;
-  // Whether a right-to-left run of a long stretch starts at position: the
-  // whole line puts the caret there at the end of the text before it.
-  bool StartsRun(Position position, Position line_start, Position line_end) const;
+  // Whether a right-to-left run of a long stretch starts at position with a
+  // character drawn right to left (not a number): the whole line puts the
+  // caret there at the end of the text before it.
+  bool StartsReversedRun(Position position, Position line_start, Position line_end) const;
   // The cut nearest position on its side where a slice laid out left to
   // right may end; inside a run, the run's end on that side.
   Position CutAtOrBefore(Position position, Position line_start, Position line_end) const;
@@ -44,6 +45,15 @@ class SliceCuts {
   Position RunCutAtOrBefore(Position position, Span run) const;
   Position RunCutAtOrAfter(Position position, Span run) const;
 
+  // Where a slice's layout starts, for the characters from position on to
+  // take the levels the whole line gives them: at the last letter before
+  // position (the rules look back to it), or at position when a
+  // left-to-right letter or the line's start is right before it.
+  Position ContextBefore(Position position, Position line_start) const;
+  // Where a slice's layout ends, for the characters before position: after
+  // the next letter (the rules look on to it), or at position when a
+  // left-to-right letter or the line's end is there.
+  Position ContextAfter(Position position, Position line_end) const;
   // The letters on either side of a cut between two pieces of run (the
   // word before the space and the word after it), that the pieces are laid
   // out with, so that their own letters are shaped as in the whole run.
@@ -55,7 +65,8 @@ class SliceCuts {
  private:
   struct Stretch {
     Span span;
-    std::vector<Span> runs;  // in order
+    std::vector<Span> runs;            // in order
+    std::vector<bool> reversed_first;  // of each run: whether its first character is
   };
 
   // The stretch around position when it has no cut near position on one
