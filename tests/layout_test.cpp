@@ -352,6 +352,47 @@ TEST_F(LongLineTest, ALongStretchOfShortRunsIsPlacedAsInTheWholeLine) {
   }
 }
 
+// What the box knows of a long line (its right-to-left runs, the x of its
+// positions) follows every edit: typing into a long run of Arabic or
+// Hebrew, a number, a Latin word that makes a cut, a tab, erasing, undo.
+TEST_F(LongLineTest, EditsInALongRunKeepItPlacedAsInTheWholeLine) {
+  for (const auto* words : {&kArabicWords, &kHebrewWords}) {
+    const std::string what = words == &kHebrewWords ? "Hebrew" : "Arabic";
+    memo->SetText(RightToLeftWords(*words, 120000, 9));
+    memo->setFocus();
+    memo->Select(60000, 60000);
+    memo->EnsureVisible(60000);
+    const auto check = [&](const std::string& after) {
+      memo->Select(memo->CaretPosition(), memo->CaretPosition());  // drawn unselected
+      memo->EnsureVisible(memo->CaretPosition());
+      const auto whole = WholeLine(memo->Text(), Font());
+      ExpectInViewAsWholeLine(*whole, what + " after " + after);
+      // Far from the edit too, where the run's order places the text.
+      const Position caret = memo->CaretPosition();
+      memo->EnsureVisible(5000);
+      ExpectInViewAsWholeLine(*whole, what + " after " + after + ", at 5000");
+      memo->EnsureVisible(memo->Length() - 100);
+      ExpectInViewAsWholeLine(*whole, what + " after " + after + ", near the end");
+      memo->Select(caret, caret);
+    };
+    memo->Insert(QString::fromStdU16String((*words)[1]));
+    check("a word");
+    memo->Insert(" 42 ");
+    check("a number");
+    memo->Insert("\t");
+    check("a tab");
+    memo->Insert("ok ");
+    check("a Latin word");
+    for (int i = 0; i < 6; ++i) Key(Qt::Key_Backspace);
+    check("erasing");
+    memo->Select(30000, 90000);
+    Key(Qt::Key_Delete);
+    check("a long stretch deleted");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    check("undo");
+  }
+}
+
 TEST_F(LongLineTest, ScrollingByNPixelsMovesTheTextByN) {
   std::u16string line;
   for (const std::u16string& part : kLines[1].parts) line += part;

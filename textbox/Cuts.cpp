@@ -92,9 +92,14 @@ text::Position Cuts::NearCutAtOrBefore(Position position, Position line_start,
   if (position >= line_end) return line_end;
   if (position <= line_start) return line_start;
   const Position first = std::max(line_start + 1, position - kCutWindow);
-  const Window window(document_, first - 1, position + 1);
-  for (Position q = position; q >= first; --q) {
-    if (IsSliceCutIn(window, q)) return q;
+  // Only what is not known yet is searched, from position back.
+  const text::Span unknown = NotKnownWithoutCuts(first, position);
+  if (unknown.start <= unknown.end) {
+    const Window window(document_, unknown.start - 1, unknown.end + 1);
+    for (Position q = unknown.end; q >= unknown.start; --q) {
+      if (IsSliceCutIn(window, q)) return q;
+    }
+    NoCutsIn(unknown.start, unknown.end);
   }
   return first == line_start + 1 ? line_start : -1;
 }
@@ -104,11 +109,41 @@ text::Position Cuts::NearCutAtOrAfter(Position position, Position line_start,
   if (position >= line_end) return line_end;
   if (position <= line_start) return line_start;
   const Position last = std::min(line_end - 1, position + kCutWindow);
-  const Window window(document_, position - 1, last + 1);
-  for (Position q = position; q <= last; ++q) {
-    if (IsSliceCutIn(window, q)) return q;
+  // Only what is not known yet is searched, from position on.
+  const text::Span unknown = NotKnownWithoutCuts(position, last);
+  if (unknown.start <= unknown.end) {
+    const Window window(document_, unknown.start - 1, unknown.end + 1);
+    for (Position q = unknown.start; q <= unknown.end; ++q) {
+      if (IsSliceCutIn(window, q)) return q;
+    }
+    NoCutsIn(unknown.start, unknown.end);
   }
   return last == line_end - 1 ? line_end : -1;
+}
+
+text::Span Cuts::NotKnownWithoutCuts(Position from, Position to) const {
+  const text::Span known = without_cuts_;
+  if (known.start <= from && from <= known.end + 1) from = known.end + 1;
+  if (known.start - 1 <= to && to <= known.end) to = known.start - 1;
+  return {from, to};
+}
+
+void Cuts::NoCutsIn(Position from, Position to) const {
+  if (from <= without_cuts_.end + 1 && to + 1 >= without_cuts_.start) {
+    without_cuts_ = {std::min(from, without_cuts_.start), std::max(to, without_cuts_.end)};
+  } else {
+    without_cuts_ = {from, to};
+  }
+}
+
+void Cuts::TextChanged(const text::TextChange& change) {
+  // Whether a position is a cut depends on the characters on either side.
+  const Position moved = change.written - change.erased;
+  if (change.position + change.erased + 1 < without_cuts_.start) {
+    without_cuts_ = {without_cuts_.start + moved, without_cuts_.end + moved};
+  } else if (change.position - 1 <= without_cuts_.end) {
+    without_cuts_.end = std::min(without_cuts_.end, change.position - 1);
+  }
 }
 
 text::Position Cuts::CutAtOrBefore(Position position, Position line_start,

@@ -44,9 +44,22 @@ class Cuts {
   // The stretch between the cuts nearest position, however far they are.
   text::Span StretchAround(Position position, Position line_start, Position line_end) const;
 
+  // Keeps what it knows of where there are no cuts, as far as a change
+  // left that text as it was.
+  void TextChanged(const text::TextChange& change);
+
  private:
+  // Notes that no position in [from, to] is a cut.
+  void NoCutsIn(Position from, Position to) const;
+  // What of [from, to] is not known to hold no cut, searched in one piece:
+  // the known part taken off either end (nothing, when it covers both).
+  text::Span NotKnownWithoutCuts(Position from, Position to) const;
+
   const text::TextDocument& document_;
   const Boundaries& boundaries_;
+  // Positions known not to be cuts, from a search for one: a long stretch
+  // without cuts is searched once, not at every step through it.
+  mutable text::Span without_cuts_;
 };
 
 }  // namespace corvuna

@@ -120,7 +120,8 @@ void LineLayouts::MeasureWidestLine() { widest_ = geometry_.WidestLine(document_
 
 void LineLayouts::TextChanged(const text::TextChange& change) {
   views_.clear();
-  slice_cuts_.Forget();
+  cuts_.TextChanged(change);
+  slice_cuts_.TextChanged(change);
   widths_.TextChanged(change);
   // Measuring every line again costs a pass over the text: done when the
   // text was set anew (the pass also sums the new buffer's widths), or when

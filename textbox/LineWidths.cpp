@@ -16,6 +16,11 @@ constexpr text::Position kCheckpointSpacing = 1024;
 // instead (no shape spans a space), so that a long right-to-left stretch,
 // which has few cuts, is measured word by word.
 constexpr text::Position kNearSpace = 256;
+// There, a stretch laid out whole holds words for at least this many units.
+constexpr text::Position kMeasureBatch = 64;
+// How far after an edit the widths it changed reach at most: the stretch
+// laid out whole around it ends within a cut window of it.
+constexpr text::Position kEditReach = Cuts::kCutWindow + 64;
 
 }  // namespace
 
@@ -65,11 +70,12 @@ text::Position LineWidths::StretchStart(Position shaped, Position line_start,
   return space >= 0 ? space : cut;
 }
 
-text::Position LineWidths::StretchEnd(Position shaped, Position line_start,
+text::Position LineWidths::StretchEnd(Position shaped, Position stretch_start, Position line_start,
                                       Position line_end) const {
   const Position cut = cuts_.CutAtOrAfter(shaped + 1, line_start, line_end);
   if (cut - shaped <= kNearSpace || shaped + 1 >= line_end) return cut;
-  const Position space = cuts_.SpaceCutAtOrAfter(shaped + 1, std::min(cut, shaped + kNearSpace));
+  const Position from = std::max(shaped + 1, stretch_start + kMeasureBatch);
+  const Position space = cuts_.SpaceCutAtOrAfter(from, std::min(cut, from + kNearSpace));
   return space >= 0 ? space : cut;
 }
 
@@ -92,19 +98,36 @@ std::pair<text::Position, text::Width> LineWidths::Within(Position from, Positio
 
 std::pair<text::Position, text::Width> LineWidths::Carry(std::size_t line, Position position,
                                                          Width target_x) {
-  std::vector<Checkpoint>& known = lines_[line];
-  if (known.empty()) known.push_back({0, 0});
+  Known& known = lines_[line];
+  if (known.points.empty()) known.points.push_back({0, 0});
   const Position line_start = document_.Lines().LineStart(line);
   const Position line_end = document_.LineEnd(line);
   position = std::clamp(position, line_start, line_end);
+  if (known.moved_from < known.points.size() &&
+      position - line_start >= known.points[known.moved_from].offset) {
+    Settle(line_start, line_end, known);
+  }
+  std::vector<Checkpoint>& points = known.points;
+  const std::size_t moved = std::min(known.moved_from, points.size());
   // The last checkpoint before both the position and the x.
-  auto from = std::upper_bound(known.begin(), known.end(), position - line_start,
+  auto from = std::upper_bound(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(moved),
+                               position - line_start,
                                [](Position o, const Checkpoint& c) { return o < c.offset; });
   do {
     --from;
-  } while (from != known.begin() && from->x > target_x);
-  Position at = line_start + from->offset;
-  Width x = from->x;
+  } while (from != points.begin() && from->x > target_x);
+  const auto [at, x] = CarryFrom(line_start, line_end, line_start + from->offset, from->x, position,
+                                 target_x, moved == points.size() ? &points : nullptr);
+  if (moved == points.size() && at == position && cuts_.IsCut(at, line_start, line_end)) {
+    Keep(points, at - line_start, x);
+  }
+  return {at, x};
+}
+
+std::pair<text::Position, text::Width> LineWidths::CarryFrom(Position line_start, Position line_end,
+                                                             Position at, Width x,
+                                                             Position position, Width target_x,
+                                                             std::vector<Checkpoint>* known) {
   while (at < position) {
     // Up to the cut before the next character shaped with its neighbours,
     // every character is as wide as it is alone.
@@ -118,7 +141,7 @@ std::pair<text::Position, text::Width> LineWidths::Carry(std::size_t line, Posit
     x = reached_x;
     if (at == position) break;
     // The stretch from that cut to the next is laid out whole.
-    const Position stretch_end = StretchEnd(shaped, line_start, line_end);
+    const Position stretch_end = StretchEnd(shaped, stretch_start, line_start, line_end);
     if (stretch_end > position) {
       // position lies inside the stretch: the stretch up to it is laid out,
       // which gives its x wherever no shape spans it (between words).
@@ -128,10 +151,21 @@ std::pair<text::Position, text::Width> LineWidths::Carry(std::size_t line, Posit
     if (x + width > target_x) return Within(at, stretch_end, x, target_x);
     x += width;
     at = stretch_end;
-    Keep(known, at - line_start, x);
+    if (known != nullptr) Keep(*known, at - line_start, x);
   }
-  if (cuts_.IsCut(at, line_start, line_end)) Keep(known, at - line_start, x);
   return {at, x};
+}
+
+void LineWidths::Settle(Position line_start, Position line_end, Known& known) {
+  std::vector<Checkpoint>& points = known.points;
+  const Checkpoint& before = points[known.moved_from - 1];
+  const Checkpoint& first = points[known.moved_from];
+  const Width x = CarryFrom(line_start, line_end, line_start + before.offset, before.x,
+                            line_start + first.offset, std::numeric_limits<Width>::max(), nullptr)
+                      .second;
+  const Width added = x - first.x;
+  for (std::size_t i = known.moved_from; i < points.size(); ++i) points[i].x += added;
+  known.moved_from = kNone;
 }
 
 void LineWidths::TextChanged(const text::TextChange& change) {
@@ -145,10 +179,38 @@ void LineWidths::TextChanged(const text::TextChange& change) {
   }
   const auto found = lines_.find(line);
   if (found == lines_.end()) return;
-  const Position offset = change.position - lines.LineStart(line);
-  std::vector<Checkpoint>& known = found->second;
-  std::erase_if(known,
-                [offset](const Checkpoint& c) { return c.offset >= offset && c.offset > 0; });
+  const Position line_start = lines.LineStart(line);
+  const Position offset = change.position - line_start;
+  Known& known = found->second;
+  std::vector<Checkpoint>& points = known.points;
+  // Points moved by an earlier edit that this one comes after would be
+  // moved by two amounts not known: they go.
+  if (known.moved_from < points.size() && points[known.moved_from].offset <= offset) {
+    points.resize(known.moved_from);
+    known.moved_from = kNone;
+  }
+  // Far enough after the edit, up to the next tab (whose stop does not
+  // move with the text before it), the points move along with the text.
+  const Position moved = change.written - change.erased;
+  const Position settled = offset + change.erased + kEditReach;
+  const Position tab = geometry_.NextMark(document_.Units(), change.position + change.written,
+                                          document_.LineEnd(line), text::TextGeometry::kTabs) -
+                       line_start;
+  std::vector<Checkpoint> kept;
+  kept.reserve(points.size());
+  std::size_t first_moved = kNone;
+  for (Checkpoint point : points) {
+    if (point.offset < offset || point.offset == 0) {
+      kept.push_back(point);
+    } else if (point.offset >= settled && point.offset + moved <= tab) {
+      if (first_moved == kNone) first_moved = kept.size();
+      point.offset += moved;
+      kept.push_back(point);
+    }
+  }
+  points = std::move(kept);
+  // Those an earlier edit moved come after this one: one amount for all.
+  known.moved_from = first_moved;
 }
 
 }  // namespace corvuna

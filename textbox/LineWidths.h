@@ -47,7 +47,8 @@ class LineWidths {
   // end and its width when none does.
   std::pair<Position, Width> PositionNear(std::size_t line, Width x);
 
-  // Forgets what a change made stale; everything, when widths changed.
+  // Forgets what a change made stale, and moves along what lies far enough
+  // after it (up to the next tab); everything, when widths changed.
   void TextChanged(const text::TextChange& change);
   void Forget() { lines_.clear(); }
 
@@ -56,11 +57,24 @@ class LineWidths {
     Position offset;  // from the line's start
     Width x;
   };
-  struct Walk;
+  struct Known {
+    std::vector<Checkpoint> points;  // in order, the line's start first
+    // The points from this one on were moved along by an edit before them;
+    // their x by as much as the edit widened the line, not known yet.
+    std::size_t moved_from = kNone;
+  };
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   // Carries line's x forward from its last checkpoint at or before
   // position, until position or x is reached, whichever comes first.
   std::pair<Position, Width> Carry(std::size_t line, Position position, Width x);
+  // Carries x, the x at at, forward to position or target_x, keeping
+  // checkpoints in known when it is given.
+  std::pair<Position, Width> CarryFrom(Position line_start, Position line_end, Position at, Width x,
+                                       Position position, Width target_x,
+                                       std::vector<Checkpoint>* known);
+  // Gives the moved points their x: what the edit before them added.
+  void Settle(Position line_start, Position line_end, Known& known);
   // Carries x, the x at from, over [from, to), which holds no character
   // shaped with its neighbours, until to or target_x is reached.
   std::pair<Position, Width> CarryPlain(Position from, Position to, Width x, Width target_x);
@@ -71,14 +85,15 @@ class LineWidths {
   // The ends of the stretch laid out whole around shaped, a character
   // shaped with its neighbours.
   Position StretchStart(Position shaped, Position line_start, Position line_end) const;
-  Position StretchEnd(Position shaped, Position line_start, Position line_end) const;
+  Position StretchEnd(Position shaped, Position stretch_start, Position line_start,
+                      Position line_end) const;
 
   const text::TextDocument& document_;
   text::TextGeometry& geometry_;
   const text::AdvanceTable& advances_;
   const Cuts& cuts_;
   Measure measure_;
-  std::unordered_map<std::size_t, std::vector<Checkpoint>> lines_;
+  std::unordered_map<std::size_t, Known> lines_;
   std::size_t line_count_ = 0;  // when the checkpoints were kept
 };
 

@@ -56,7 +56,7 @@ const SliceCuts::Stretch* SliceCuts::LongStretchAround(Position position, Positi
 }
 
 SliceCuts::Stretch SliceCuts::Read(Span span, Position line_end) const {
-  Stretch stretch{span, {}, {}};
+  Stretch stretch{span, {}, {}, {}};
   for (Position from = span.start; from < span.end;) {
     Position to = span.end;
     if (span.end - from > kReadChunk) {
@@ -71,26 +71,110 @@ SliceCuts::Stretch SliceCuts::Read(Span span, Position line_end) const {
         }
       }
     }
-    StretchEnd end = StretchEnd::kLeftToRight;
-    if (to == line_end) {
-      end = StretchEnd::kLineEnd;
-    } else if (to < span.end && IsRightToLeftLetter(document_.Units().At(to))) {
-      end = StretchEnd::kRightToLeft;
-    }
-    const QString display = DisplayText(document_.Read(from, to - from));
-    const std::vector<std::uint8_t> levels = BidiLevels(display, end);
-    for (const Span& run : RightToLeftRuns(levels)) {
-      const Span at{from + run.start, from + run.end};
-      if (!stretch.runs.empty() && stretch.runs.back().end == at.start) {
-        stretch.runs.back().end = at.end;
-      } else {
-        stretch.runs.push_back(at);
-        stretch.reversed_first.push_back(levels[static_cast<std::size_t>(run.start)] % 2 == 1);
-      }
-    }
+    ReadPart(stretch, from, to, line_end);
     from = to;
   }
   return stretch;
+}
+
+void SliceCuts::ReadPart(Stretch& stretch, Position from, Position to, Position line_end) const {
+  StretchEnd end = StretchEnd::kLeftToRight;
+  if (to == line_end) {
+    end = StretchEnd::kLineEnd;
+  } else if (to < stretch.span.end && IsRightToLeftLetter(document_.Units().At(to))) {
+    end = StretchEnd::kRightToLeft;
+  }
+  stretch.parts.push_back(from);
+  const QString display = DisplayText(document_.Read(from, to - from));
+  const std::vector<std::uint8_t> levels = BidiLevels(display, end);
+  for (const Span& run : RightToLeftRuns(levels)) {
+    const Span at{from + run.start, from + run.end};
+    if (!stretch.runs.empty() && stretch.runs.back().end == at.start) {
+      stretch.runs.back().end = at.end;
+    } else {
+      stretch.runs.push_back(at);
+      stretch.reversed_first.push_back(levels[static_cast<std::size_t>(run.start)] % 2 == 1);
+    }
+  }
+}
+
+void SliceCuts::ReadAgain(Stretch& stretch, const text::TextChange& change,
+                          Position line_end) const {
+  const Position moved = change.written - change.erased;
+  // From the part before the change to the one after it: each starts with
+  // a letter that the change left as it was.
+  const auto first =
+      std::upper_bound(stretch.parts.begin(), stretch.parts.end(), change.position - 1) - 1;
+  const auto after =
+      std::upper_bound(stretch.parts.begin(), stretch.parts.end(), change.position + change.erased);
+  const Position from = *first;
+  const Position old_to = after == stretch.parts.end() ? stretch.span.end : *after;
+  const std::vector<Position> later(after, stretch.parts.end());
+  stretch.parts.erase(first, stretch.parts.end());
+  stretch.span.end += moved;
+  // The runs before the part, cut at its start...
+  const std::vector<Span> runs = std::move(stretch.runs);
+  const std::vector<bool> reversed = std::move(stretch.reversed_first);
+  stretch.runs.clear();
+  stretch.reversed_first.clear();
+  for (std::size_t i = 0; i < runs.size() && runs[i].start < from; ++i) {
+    stretch.runs.push_back({runs[i].start, std::min(runs[i].end, from)});
+    stretch.reversed_first.push_back(reversed[i]);
+  }
+  // ...its own, read again, and those after it, moved along (one it cuts
+  // goes on from its letter there, drawn right to left).
+  ReadPart(stretch, from, old_to + moved, line_end);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (runs[i].end <= old_to) continue;
+    const Span at{std::max(runs[i].start, old_to) + moved, runs[i].end + moved};
+    if (!stretch.runs.empty() && stretch.runs.back().end == at.start) {
+      stretch.runs.back().end = at.end;
+    } else {
+      stretch.runs.push_back(at);
+      stretch.reversed_first.push_back(runs[i].start >= old_to ? reversed[i] : true);
+    }
+  }
+  for (const Position part : later) stretch.parts.push_back(part + moved);
+}
+
+void SliceCuts::TextChanged(const text::TextChange& change) {
+  const Position moved = change.written - change.erased;
+  const Position erased_end = change.position + change.erased;
+  // Whether the text now around the change holds a cut or a line break:
+  // then its stretch is another.
+  const auto made_cut = [&](Position line_start, Position line_end) {
+    if (change.written > Cuts::kCutWindow) return true;
+    const std::u16string written = document_.Read(change.position, change.written);
+    if (written.find_first_of(u"\r\n") != std::u16string::npos) return true;
+    for (Position q = change.position; q <= change.position + change.written; ++q) {
+      if (q > line_start && q < line_end && cuts_.IsCut(q, line_start, line_end)) return true;
+    }
+    return false;
+  };
+  std::deque<Stretch> kept;
+  for (Stretch& stretch : stretches_) {
+    if (stretch.span.end < change.position) {
+      kept.push_back(std::move(stretch));
+    } else if (stretch.span.start > erased_end) {
+      stretch.span.start += moved;
+      stretch.span.end += moved;
+      for (Span& run : stretch.runs) {
+        run.start += moved;
+        run.end += moved;
+      }
+      for (Position& part : stretch.parts) part += moved;
+      kept.push_back(std::move(stretch));
+    } else if (change.position > stretch.span.start && erased_end < stretch.span.end) {
+      const auto& lines = document_.Lines();
+      const std::size_t line = lines.LineOf(change.position);
+      const Position line_end = document_.LineEnd(line);
+      if (!made_cut(lines.LineStart(line), line_end)) {
+        ReadAgain(stretch, change, line_end);
+        kept.push_back(std::move(stretch));
+      }
+    }
+  }
+  stretches_ = std::move(kept);
 }
 
 const text::Span* SliceCuts::RunFrom(const Stretch& stretch, Position position) {

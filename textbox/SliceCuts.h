@@ -59,7 +59,11 @@ class SliceCuts {
   // out with, so that their own letters are shaped as in the whole run.
   Span LettersAround(Position cut, Span run) const;
 
-  // Forgets every stretch read: the text changed.
+  // Keeps what a change left as it was: the stretches before it, those
+  // after it moved along, and the one it was made in, read again around
+  // it; forgets one where it may have made or taken a cut.
+  void TextChanged(const text::TextChange& change);
+  // Forgets every stretch read.
   void Forget() { stretches_.clear(); }
 
  private:
@@ -67,12 +71,18 @@ class SliceCuts {
     Span span;
     std::vector<Span> runs;            // in order
     std::vector<bool> reversed_first;  // of each run: whether its first character is
+    std::vector<Position> parts;       // where each part read on its own starts
   };
 
   // The stretch around position when it has no cut near position on one
   // side at least; nullptr when both are near.
   const Stretch* LongStretchAround(Position position, Position line_start, Position line_end) const;
   Stretch Read(Span span, Position line_end) const;
+  // Reads [from, to) of stretch, a part that starts with a letter, adding
+  // its runs.
+  void ReadPart(Stretch& stretch, Position from, Position to, Position line_end) const;
+  // Reads again the parts of stretch that change touched.
+  void ReadAgain(Stretch& stretch, const text::TextChange& change, Position line_end) const;
   // The last run of stretch that starts at or before position, if any.
   static const Span* RunFrom(const Stretch& stretch, Position position);
   // Whether a piece of a run may start at position: after a space that
