@@ -352,6 +352,36 @@ TEST_F(LongLineTest, ALongStretchOfShortRunsIsPlacedAsInTheWholeLine) {
   }
 }
 
+// A selection in a long run is drawn as the whole line draws it, across
+// the pieces the run is drawn in.
+TEST_F(LongLineTest, ASelectionInALongRunIsDrawnAsInTheWholeLine) {
+  for (const auto* words : {&kArabicWords, &kHebrewWords}) {
+    memo->SetText(RightToLeftWords(*words, 60000, 15));
+    const auto whole = WholeLine(memo->Text(), Font());
+    for (const Position from : {Position{30000}, Position{12345}}) {
+      memo->Select(from, from + 70);
+      memo->EnsureVisible(from + 35);
+      other->setFocus();
+      const QPalette palette = memo->palette();
+      QTextLayout::FormatRange selection;
+      selection.start = static_cast<int>(from);
+      selection.length = 70;
+      selection.format.setBackground(palette.brush(QPalette::Inactive, QPalette::Highlight));
+      selection.format.setForeground(palette.brush(QPalette::Inactive, QPalette::HighlightedText));
+      QImage expected(memo->viewport()->size(), QImage::Format_ARGB32);
+      const QWidget* viewport = memo->viewport();
+      expected.fill(viewport->palette().color(viewport->backgroundRole()));
+      QPainter painter(&expected);
+      painter.setPen(viewport->palette().color(viewport->foregroundRole()));
+      const QPointF at(2 - static_cast<qreal>(memo->HorizontalOffset()), 2);
+      whole->draw(&painter, at, {selection});
+      painter.end();
+      EXPECT_EQ(Painted(), expected.convertToFormat(Painted().format()))
+          << (words == &kHebrewWords ? "Hebrew" : "Arabic") << ", selected from " << from;
+    }
+  }
+}
+
 // What the box knows of a long line (its right-to-left runs, the x of its
 // positions) follows every edit: typing into a long run of Arabic or
 // Hebrew, a number, a Latin word that makes a cut, a tab, erasing, undo.
