@@ -187,7 +187,7 @@ text::Span Cuts::StretchAround(Position position, Position line_start, Position 
   for (Position at = position; stretch.start < 0; at -= kCutWindow) {
     stretch.start = NearCutAtOrBefore(at, line_start, line_end);
   }
-  for (Position at = position; stretch.end < 0; at += kCutWindow) {
+  for (Position at = std::min(position + 1, line_end); stretch.end < 0; at += kCutWindow) {
     stretch.end = NearCutAtOrAfter(at, line_start, line_end);
   }
   return stretch;

@@ -41,7 +41,8 @@ class Cuts {
   // after a space that nothing attaches to; -1 when there is none.
   Position SpaceCutAtOrBefore(Position position, Position from) const;
   Position SpaceCutAtOrAfter(Position position, Position to) const;
-  // The stretch between the cuts nearest position, however far they are.
+  // The stretch between the cuts nearest the character at position, at or
+  // before it and after it, however far they are.
   text::Span StretchAround(Position position, Position line_start, Position line_end) const;
 
   // Keeps what it knows of where there are no cuts, as far as a change

@@ -31,6 +31,30 @@ bool IsRightToLeftLetter(char32_t c) {
   return direction == QChar::DirR || direction == QChar::DirAL;
 }
 
+// Whether units, a part that starts with a right-to-left letter and is
+// followed by one, hold nothing the rules could put at the paragraph's
+// level: no left-to-right character (nor the explicit ones shown as marks,
+// which do not count), no tab and no paragraph separator. Then every
+// neutral lies between right-to-left text and every number follows it.
+bool IsWholeRun(const std::u16string& units) {
+  if (units.empty() || !IsRightToLeftLetter(units.front())) return false;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (QChar::isHighSurrogate(units[i]) && i + 1 < units.size() &&
+        QChar::isLowSurrogate(units[i + 1])) {
+      c = QChar::surrogateToUcs4(units[i], units[i + 1]);
+      ++i;
+    } else if (MarkFor(units[i]) != 0) {
+      continue;
+    }
+    const QChar::Direction direction = QChar::direction(c);
+    if (direction == QChar::DirL || direction == QChar::DirS || direction == QChar::DirB) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // A right-to-left letter or a mark on one.
 bool IsOfRightToLeftLetter(char16_t unit) {
   return IsRightToLeftLetter(unit) || QChar::direction(unit) == QChar::DirNSM;
@@ -46,8 +70,10 @@ const SliceCuts::Stretch* SliceCuts::LongStretchAround(Position position, Positi
       return &stretch;
     }
   }
+  // The stretch the character at position is in: a cut at or before it,
+  // and one after it.
   if (cuts_.NearCutAtOrBefore(position, line_start, line_end) >= 0 &&
-      cuts_.NearCutAtOrAfter(position, line_start, line_end) >= 0) {
+      cuts_.NearCutAtOrAfter(std::min(position + 1, line_end), line_start, line_end) >= 0) {
     return nullptr;
   }
   if (stretches_.size() >= kKeptStretches) stretches_.clear();
@@ -85,7 +111,18 @@ void SliceCuts::ReadPart(Stretch& stretch, Position from, Position to, Position 
     end = StretchEnd::kRightToLeft;
   }
   stretch.parts.push_back(from);
-  const QString display = DisplayText(document_.Read(from, to - from));
+  const std::u16string units = document_.Read(from, to - from);
+  if (end == StretchEnd::kRightToLeft && IsWholeRun(units)) {
+    // No rule can bring any of it back to the paragraph's level: one run.
+    if (!stretch.runs.empty() && stretch.runs.back().end == from) {
+      stretch.runs.back().end = to;
+    } else {
+      stretch.runs.push_back({from, to});
+      stretch.reversed_first.push_back(true);
+    }
+    return;
+  }
+  const QString display = DisplayText(units);
   const std::vector<std::uint8_t> levels = BidiLevels(display, end);
   for (const Span& run : RightToLeftRuns(levels)) {
     const Span at{from + run.start, from + run.end};
