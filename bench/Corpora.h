@@ -58,6 +58,23 @@ inline std::string Multilingual(std::size_t bytes) {
       "  ,", bytes, 3);
 }
 
+// Right-to-left text with no left-to-right letter at all: words, digits
+// and punctuation, for the text box's long right-to-left lines.
+inline std::string Hebrew(std::size_t bytes) {
+  return FromWords({"\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD,", "\u05D6\u05D4",
+                    "\u05DE\u05E9\u05E4\u05D8.", "\u05D1\u05E2\u05D1\u05E8\u05D9\u05EA", "2026",
+                    "(\u05E1\u05E4\u05E8)"},
+                   " ", bytes, 4);
+}
+
+inline std::string Arabic(std::size_t bytes) {
+  return FromWords(
+      {"\u0645\u0631\u062D\u0628\u0627", "\u0628\u0627\u0644\u0639\u0627\u0644\u0645\u060C",
+       "\u0647\u0630\u0647", "\u062C\u0645\u0644\u0629.", "\u0639\u0631\u0628\u064A\u0629", "2026",
+       "(\u0643\u062A\u0627\u0628)"},
+      " ", bytes, 5);
+}
+
 inline std::string RandomBytes(std::size_t bytes) {
   std::mt19937 random(4);
   std::string text(bytes, '\0');

@@ -7,7 +7,9 @@
 // times, and each time is given as the median of the runs with the fastest
 // and the slowest beside it (this machine's times move by a third from one
 // run to the next); the other rows are those of the first run.
-//   memo_bench [--sizes 1,10,100,300] [--plain-limit 10] [--runs 1]
+// The text is the codec benchmark's multilingual corpus, or with --text
+// hebrew or arabic one of right-to-left words with no left-to-right letter.
+//   memo_bench [--sizes 1,10,100,300] [--plain-limit 10] [--runs 1] [--text multilingual]
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,8 +76,14 @@ long ResidentKiB() { return StatusKiB("VmRSS:"); }
 
 // Prose with accented Latin, CJK and emoji, as UTF-16: one line, or a line
 // break (CR LF) at the first space after every 80 characters.
+// The kind of text the cases run on, as --text names it.
+std::string text_kind = "multilingual";
+
 std::u16string Input(std::size_t megabytes, bool lines) {
-  std::u16string text = Utf8ToUtf16(Multilingual(megabytes << 20));
+  const std::size_t bytes = megabytes << 20;
+  std::u16string text = Utf8ToUtf16(text_kind == "hebrew"   ? Hebrew(bytes)
+                                    : text_kind == "arabic" ? Arabic(bytes)
+                                                            : Multilingual(bytes));
   if (!lines) return text;
   std::u16string broken;
   broken.reserve(text.size() + text.size() / 40);
@@ -379,7 +387,8 @@ std::map<std::string, std::string> RunChild(const char* self, const std::string&
     close(pipe_ends[0]);
     close(pipe_ends[1]);  // or the programs it starts would hold the pipe open
     const std::string size = std::to_string(megabytes);
-    execl(self, self, "--child", box.c_str(), size.c_str(), lines ? "lines" : "line", nullptr);
+    execl(self, self, "--child", box.c_str(), size.c_str(), lines ? "lines" : "line",
+          text_kind.c_str(), nullptr);
     _exit(127);
   }
   close(pipe_ends[1]);
@@ -454,7 +463,8 @@ int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t 
       const auto& memo = memo_runs.front();
       std::map<std::string, std::string> plain;
       if (megabytes <= plain_limit) plain = RunChild(self, "plain", megabytes, lines);
-      std::printf("\n%zu MB, %s\n", megabytes, lines ? "80-character lines" : "one line");
+      std::printf("\n%zu MB of %s text, %s\n", megabytes, text_kind.c_str(),
+                  lines ? "80-character lines" : "one line");
       std::printf("| step | TMemo | QPlainTextEdit |\n|---|---:|---:|\n");
       for (const std::string& row : rows) {
         const auto get = [&row](const std::map<std::string, std::string>& values,
@@ -495,9 +505,10 @@ std::vector<std::size_t> Sizes(const char* list) {
 int main(int argc, char** argv) {
   using namespace corvuna::bench;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  if (argc == 5 && std::string(argv[1]) == "--child") {
+  if (argc == 6 && std::string(argv[1]) == "--child") {
     corvuna::TApplication application;
     application.Initialize();
+    text_kind = argv[5];
     const std::size_t megabytes = std::strtoul(argv[3], nullptr, 10);
     const bool lines = std::string(argv[4]) == "lines";
     if (std::string(argv[2]) == "tmemo") {
@@ -517,6 +528,7 @@ int main(int argc, char** argv) {
       plain_limit = std::strtoul(argv[i + 1], nullptr, 10);
     if (std::string(argv[i]) == "--runs")
       runs = std::max<std::size_t>(std::strtoul(argv[i + 1], nullptr, 10), 1);
+    if (std::string(argv[i]) == "--text") text_kind = argv[i + 1];
   }
   return Parent(argv[0], sizes, plain_limit, runs);
 }
