@@ -415,6 +415,12 @@ TEST_F(LongLineTest, EditsInALongRunKeepItPlacedAsInTheWholeLine) {
     check("a Latin word");
     for (int i = 0; i < 6; ++i) Key(Qt::Key_Backspace);
     check("erasing");
+    Key(Qt::Key_Home);
+    memo->Insert(QString::fromStdU16String((*words)[2] + u" "));
+    check("a word at the line's start");
+    Key(Qt::Key_End);
+    memo->Insert(QString::fromStdU16String(u" " + (*words)[3]));
+    check("a word at the line's end");
     memo->Select(30000, 90000);
     Key(Qt::Key_Delete);
     check("a long stretch deleted");

@@ -81,6 +81,16 @@ bool IsSpaceCutIn(const Window& window, Position position) {
 
 }  // namespace
 
+bool Cuts::IsSpaceCut(std::u16string_view text, std::size_t at) {
+  if (at == 0 || at >= text.size() || text[at - 1] != u' ') return false;
+  char32_t next = text[at];
+  if (QChar::isHighSurrogate(text[at]) && at + 1 < text.size() &&
+      QChar::isLowSurrogate(text[at + 1])) {
+    next = QChar::surrogateToUcs4(text[at], text[at + 1]);
+  }
+  return !AttachesToPrevious(next);
+}
+
 bool Cuts::IsCut(Position position, Position line_start, Position line_end) const {
   if (position <= line_start || position >= line_end) return true;
   const Window window(document_, position - 1, position + 1);

@@ -11,6 +11,8 @@
 // grapheme boundary.
 #pragma once
 
+#include <string_view>
+
 #include "text/TextDocument.h"
 
 namespace corvuna {
@@ -26,6 +28,10 @@ class Cuts {
 
   // How far from a position a cut is looked for before a lesser one is taken.
   static constexpr Position kCutWindow = 4096;
+
+  // Whether text may be cut before text[at] because a space nothing
+  // attaches to ends there: no shape spans such a place.
+  static bool IsSpaceCut(std::u16string_view text, std::size_t at);
 
   // Whether position, within its line [line_start, line_end], is a cut.
   bool IsCut(Position position, Position line_start, Position line_end) const;

@@ -26,6 +26,9 @@ constexpr qreal kQtTabStop = 80;
 constexpr std::size_t kCachedViews = 64;
 // Beyond every x of a line.
 constexpr qreal kFar = 1e18;
+// The widths of words up to this long are kept, this many at most.
+constexpr std::size_t kKeptWordLength = 64;
+constexpr std::size_t kKeptWords = std::size_t{1} << 16;
 
 std::int32_t AdvanceOf(const QFontMetricsF& metrics, char32_t code_point) {
   // A tab's width depends on where it stands; line breaks end lines.
@@ -101,6 +104,7 @@ void LineLayouts::SetFont(const QFont& font) {
   advances_.Reset([metrics](char32_t code_point) { return AdvanceOf(metrics, code_point); },
                   tab_distance);
   views_.clear();
+  word_widths_.clear();
   widths_.Forget();
   MeasureWidestLine();
 }
@@ -144,24 +148,40 @@ void LineLayouts::TextChanged(const text::TextChange& change) {
 text::Width LineLayouts::Walk(Position from, Position to, text::Width origin,
                               std::vector<text::Width>* tab_ends) const {
   const std::u16string original = document_.Read(from, to - from);
+  const std::u16string_view text = original;
   text::Width x = origin;
   std::size_t segment = 0;
-  for (std::size_t i = 0; i <= original.size(); ++i) {
-    if (i < original.size() && original[i] != u'\t') continue;
-    // Nothing is shaped across a tab: each stretch between tabs alone.
-    if (i > segment) {
-      QTextLayout layout(DisplayText(std::u16string_view(original).substr(segment, i - segment)),
-                         font_);
-      layout.setTextOption(LineOption());
-      LayOutOneLine(layout);
-      x += WidthOf(layout.lineAt(0));
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != u'\t') continue;
+    // Nothing is shaped across a tab or a space: a stretch is as wide as
+    // its words, each laid out alone, once.
+    for (std::size_t word = segment; word < i;) {
+      std::size_t end = word + 1;
+      while (end < i && !Cuts::IsSpaceCut(text, end)) ++end;
+      x += WordWidth(text.substr(word, end - word));
+      word = end;
     }
-    if (i == original.size()) break;
+    if (i == text.size()) break;
     x = advances_.AfterTab(x);
     if (tab_ends != nullptr) tab_ends->push_back(x);
     segment = i + 1;
   }
   return x;
+}
+
+text::Width LineLayouts::WordWidth(std::u16string_view word) const {
+  if (const auto known = word_widths_.find(word); known != word_widths_.end()) {
+    return known->second;
+  }
+  QTextLayout layout(DisplayText(word), font_);
+  layout.setTextOption(LineOption());
+  LayOutOneLine(layout);
+  const text::Width width = WidthOf(layout.lineAt(0));
+  if (word.size() <= kKeptWordLength) {
+    if (word_widths_.size() >= kKeptWords) word_widths_.clear();
+    word_widths_.emplace(word, width);
+  }
+  return width;
 }
 
 std::unique_ptr<QTextLayout> LineLayouts::Layout(Position start, Position end,

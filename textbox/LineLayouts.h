@@ -19,7 +19,11 @@
 #include <QFont>
 #include <QString>
 #include <QTextLayout>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "text/TextDocument.h"
@@ -131,6 +135,8 @@ class LineLayouts {
   // its tabs does.
   text::Width Walk(Position from, Position to, text::Width origin,
                    std::vector<text::Width>* tab_ends) const;
+  // The width of a word laid out alone, from those kept when it is there.
+  text::Width WordWidth(std::u16string_view word) const;
   void MeasureWidestLine();
 
   const text::TextDocument& document_;
@@ -149,6 +155,14 @@ class LineLayouts {
   QString preedit_;
   int preedit_cursor_ = 0;
   mutable std::vector<View> views_;
+  // Words as wide as they are laid out alone, for the font.
+  struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view word) const {
+      return std::hash<std::u16string_view>{}(word);
+    }
+  };
+  mutable std::unordered_map<std::u16string, text::Width, WordHash, std::equal_to<>> word_widths_;
 };
 
 }  // namespace corvuna

@@ -16,8 +16,9 @@ constexpr text::Position kCheckpointSpacing = 1024;
 // instead (no shape spans a space), so that a long right-to-left stretch,
 // which has few cuts, is measured word by word.
 constexpr text::Position kNearSpace = 256;
-// There, a stretch laid out whole holds words for at least this many units.
-constexpr text::Position kMeasureBatch = 64;
+// There, a stretch measured at once holds words for at least this many
+// units (each word's width is kept, so a long stretch costs little more).
+constexpr text::Position kMeasureBatch = 1024;
 // How far after an edit the widths it changed reach at most: the stretch
 // laid out whole around it ends within a cut window of it.
 constexpr text::Position kEditReach = Cuts::kCutWindow + 64;

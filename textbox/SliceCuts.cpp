@@ -140,8 +140,9 @@ void SliceCuts::ReadAgain(Stretch& stretch, const text::TextChange& change,
   const Position moved = change.written - change.erased;
   // From the part before the change to the one after it: each starts with
   // a letter that the change left as it was.
-  const auto first =
-      std::upper_bound(stretch.parts.begin(), stretch.parts.end(), change.position - 1) - 1;
+  const auto first = std::max(
+      stretch.parts.begin(),
+      std::upper_bound(stretch.parts.begin(), stretch.parts.end(), change.position - 1) - 1);
   const auto after =
       std::upper_bound(stretch.parts.begin(), stretch.parts.end(), change.position + change.erased);
   const Position from = *first;
@@ -177,12 +178,15 @@ void SliceCuts::ReadAgain(Stretch& stretch, const text::TextChange& change,
 void SliceCuts::TextChanged(const text::TextChange& change) {
   const Position moved = change.written - change.erased;
   const Position erased_end = change.position + change.erased;
-  // Whether the text now around the change holds a cut or a line break:
-  // then its stretch is another.
+  // Whether the text now around the change holds a cut, or it wrote or
+  // erased a line break: then its stretch is another.
   const auto made_cut = [&](Position line_start, Position line_end) {
     if (change.written > Cuts::kCutWindow) return true;
     const std::u16string written = document_.Read(change.position, change.written);
     if (written.find_first_of(u"\r\n") != std::u16string::npos) return true;
+    for (const text::Piece& piece : change.erased_pieces) {
+      if (piece.View().find_first_of(u"\r\n") != std::u16string_view::npos) return true;
+    }
     for (Position q = change.position; q <= change.position + change.written; ++q) {
       if (q > line_start && q < line_end && cuts_.IsCut(q, line_start, line_end)) return true;
     }
@@ -201,11 +205,18 @@ void SliceCuts::TextChanged(const text::TextChange& change) {
       }
       for (Position& part : stretch.parts) part += moved;
       kept.push_back(std::move(stretch));
-    } else if (change.position > stretch.span.start && erased_end < stretch.span.end) {
+    } else {
+      // Made inside it, or at a line's end that is one of its ends (there
+      // is no cut there to lose), it is read again around the change.
       const auto& lines = document_.Lines();
       const std::size_t line = lines.LineOf(change.position);
+      const Position line_start = lines.LineStart(line);
       const Position line_end = document_.LineEnd(line);
-      if (!made_cut(lines.LineStart(line), line_end)) {
+      const bool inside =
+          (change.position > stretch.span.start || stretch.span.start == line_start) &&
+          (erased_end < stretch.span.end ||
+           stretch.span.end - change.erased + change.written == line_end);
+      if (inside && !made_cut(line_start, line_end)) {
         ReadAgain(stretch, change, line_end);
         kept.push_back(std::move(stretch));
       }
