@@ -447,6 +447,10 @@ std::size_t TextGeometry::NextMarkIn(const Piece& piece, std::size_t from, std::
   };
   std::size_t i = piece.offset + from;
   if (end - i <= 2 * kStride) return scan(i, end) - piece.offset;
+  // A mark near at hand is found before the counts are asked.
+  const std::size_t near = scan(i, i + kNearMark);
+  if (near < i + kNearMark) return near - piece.offset;
+  i = near;
   // The counts tell whether there is a mark at all, and in which stride.
   const BufferSums& sums = SumsOf(piece.buffer);
   const auto counted = [&](std::size_t block) {

@@ -90,6 +90,8 @@ class AdvanceTable {
 class TextGeometry {
  public:
   static constexpr std::size_t kStride = 512;
+  // How far a mark is looked for unit by unit before the strides' counts.
+  static constexpr std::size_t kNearMark = 32;
 
   explicit TextGeometry(AdvanceTable& advances) : advances_(advances) {}
 

@@ -175,9 +175,14 @@ text::Position Cuts::CutAtOrAfter(Position position, Position line_start, Positi
 
 text::Position Cuts::SpaceCutAtOrBefore(Position position, Position from) const {
   if (from < 1 || from > position) return -1;
-  const Window window(document_, from - 1, position + 1);
-  for (Position q = position; q >= from; --q) {
-    if (IsSpaceCutIn(window, q)) return q;
+  // Read a little at a time: a space is most often near.
+  for (Position reach = 64, done = position + 1; done > from; reach *= 4) {
+    const Position start = std::max(from, done - reach);
+    const Window window(document_, start - 1, done + 1);
+    for (Position q = done - 1; q >= start; --q) {
+      if (IsSpaceCutIn(window, q)) return q;
+    }
+    done = start;
   }
   return -1;
 }
@@ -185,9 +190,13 @@ text::Position Cuts::SpaceCutAtOrBefore(Position position, Position from) const 
 text::Position Cuts::SpaceCutAtOrAfter(Position position, Position to) const {
   to = std::min(to, document_.Length() - 1);
   if (position < 1 || to < position) return -1;
-  const Window window(document_, position - 1, to + 1);
-  for (Position q = position; q <= to; ++q) {
-    if (IsSpaceCutIn(window, q)) return q;
+  for (Position reach = 64, done = position - 1; done < to; reach *= 4) {
+    const Position end = std::min(to, done + reach);
+    const Window window(document_, done, end + 1);
+    for (Position q = done + 1; q <= end; ++q) {
+      if (IsSpaceCutIn(window, q)) return q;
+    }
+    done = end;
   }
   return -1;
 }
