@@ -77,7 +77,6 @@ QTextOption LineOption() {
 
 LineLayouts::LineLayouts(const text::TextDocument& document, const Boundaries& boundaries)
     : document_(document),
-      boundaries_(boundaries),
       cuts_(document, boundaries),
       slice_cuts_(document, cuts_, boundaries),
       widths_(document, geometry_, advances_, cuts_,

@@ -140,7 +140,6 @@ class LineLayouts {
   void MeasureWidestLine();
 
   const text::TextDocument& document_;
-  const Boundaries& boundaries_;
   text::AdvanceTable advances_;
   mutable text::TextGeometry geometry_{advances_};
   Cuts cuts_;
