@@ -36,6 +36,13 @@ struct Avx2Simd {
   }
   static std::uint32_t Unreserved(UnitVector v) { return Bits(UnreservedLanes(v)); }
   static std::uint32_t Ascii(UnitVector v) { return Bits(InRange16(v, 0, 0x7F)); }
+  static std::uint32_t Latin1(UnitVector v) { return Bits(InRange16(v, 0, 0xFF)); }
+  static void StoreNarrowed(unsigned char* out, UnitVector v) {
+    // The pack works within each half: its first and third quarters hold
+    // the sixteen bytes.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+  }
 
   static UnitMasks Classify(UnitVector v, SpaceAs space) {
     const __m256i unreserved = UnreservedLanes(v);

@@ -65,6 +65,11 @@ struct Kernel {
   char* (*encode_to_bytes)(const unsigned char* bytes, std::size_t size, SpaceAs space, char* out);
   DecodeResult (*decode_bytes)(const unsigned char* bytes, std::size_t size, bool last,
                                unsigned char* out, const unsigned char* out_end);
+  // Text of one byte a unit (Latin-1) and UTF-16, the one into the other:
+  // every unit widened, and the units before the first that is not below
+  // U+0100 (all of them when none is) narrowed, returning how many.
+  void (*widen)(const unsigned char* latin1, std::size_t size, char16_t* out);
+  std::size_t (*narrow)(const char16_t* text, std::size_t size, unsigned char* out);
 };
 
 extern const Kernel kScalar;

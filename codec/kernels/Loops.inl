@@ -362,7 +362,26 @@ DecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, bool last
   return DecodeBytesWith<Simd>(bytes, size, last, out, out_end);
 }
 
+void Widen(const unsigned char* latin1, std::size_t size, char16_t* out) {
+  std::size_t i = 0;
+  for (; size - i >= Simd::kBytes; i += Simd::kBytes) {
+    Simd::StoreWidened(out + i, Simd::LoadBytes(latin1 + i));
+  }
+  for (; i < size; ++i) out[i] = latin1[i];
+}
+
+std::size_t Narrow(const char16_t* text, std::size_t size, unsigned char* out) {
+  std::size_t i = 0;
+  for (; size - i >= Simd::kUnits; i += Simd::kUnits) {
+    const typename Simd::UnitVector units = Simd::Load(text + i);
+    if (Simd::Latin1(units) != Simd::kAllUnits) break;
+    Simd::StoreNarrowed(out + i, units);
+  }
+  for (; i < size && text[i] < 0x100; ++i) out[i] = static_cast<unsigned char>(text[i]);
+  return i;
+}
+
 constexpr Kernel MakeKernel(const char* name) {
-  return {name,        CountText,  EncodeText,    CountBytes,
-          EncodeBytes, DecodeText, EncodeToBytes, DecodeBytes};
+  return {name,       CountText,     EncodeText,  CountBytes, EncodeBytes,
+          DecodeText, EncodeToBytes, DecodeBytes, Widen,      Narrow};
 }

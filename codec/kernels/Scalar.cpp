@@ -63,9 +63,19 @@ DecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, bool last
   return DecodeBytesFrom(bytes, 0, size, last, out, out);
 }
 
+void Widen(const unsigned char* latin1, std::size_t size, char16_t* out) {
+  for (std::size_t i = 0; i < size; ++i) out[i] = latin1[i];
+}
+
+std::size_t Narrow(const char16_t* text, std::size_t size, unsigned char* out) {
+  std::size_t i = 0;
+  for (; i < size && text[i] < 0x100; ++i) out[i] = static_cast<unsigned char>(text[i]);
+  return i;
+}
+
 }  // namespace
 
-const Kernel kScalar = {"scalar",    CountText,  EncodeText,    CountBytes,
-                        EncodeBytes, DecodeText, EncodeToBytes, DecodeBytes};
+const Kernel kScalar = {"scalar",   CountText,     EncodeText,  CountBytes, EncodeBytes,
+                        DecodeText, EncodeToBytes, DecodeBytes, Widen,      Narrow};
 
 }  // namespace corvuna::kernels

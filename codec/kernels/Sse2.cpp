@@ -35,6 +35,10 @@ struct Simd {
   }
   static std::uint32_t Unreserved(UnitVector v) { return Bits(UnreservedLanes(v)); }
   static std::uint32_t Ascii(UnitVector v) { return Bits(InRange16(v, 0, 0x7F)); }
+  static std::uint32_t Latin1(UnitVector v) { return Bits(InRange16(v, 0, 0xFF)); }
+  static void StoreNarrowed(unsigned char* out, UnitVector v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+  }
 
   static UnitMasks Classify(UnitVector v, SpaceAs space) {
     const __m128i unreserved = UnreservedLanes(v);

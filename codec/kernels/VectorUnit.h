@@ -11,6 +11,9 @@
 // bytes of a vector's text (in room for four bytes a unit, all of which it
 // may read); all may write kAsciiSlack units past their escapes.
 //
+// Latin1 marks the units below U+0100, and StoreNarrowed stores the low
+// bytes of a vector's units, kUnits bytes.
+//
 // For bytes: kBytes make a ByteVector, LoadBytes loads them, StoreBytes
 // stores them as they are and StoreWidened as units, and masks with a bit a
 // byte (kAllBytes for every byte) tell CopyableBytes, EscapedBytes and
@@ -39,7 +42,7 @@ struct UnitMasks {
 
 template <typename Simd>
 concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsigned char* bytes,
-                              const std::uint8_t* utf8, char* bytes_out,
+                              unsigned char* latin1_out, const std::uint8_t* utf8, char* bytes_out,
                               typename Simd::UnitVector v, typename Simd::ByteVector b,
                               SpaceAs space, const ByteEscapes& escapes,
                               const ByteEscapes8& escapes8, std::uint32_t mask) {
@@ -53,6 +56,8 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   { Simd::Unreserved(v) } -> std::same_as<std::uint32_t>;
   { Simd::Ascii(v) } -> std::same_as<std::uint32_t>;
   { Simd::PlainUnits(v) } -> std::same_as<std::uint32_t>;
+  { Simd::Latin1(v) } -> std::same_as<std::uint32_t>;
+  Simd::StoreNarrowed(latin1_out, v);
   { Simd::Classify(v, space) } -> std::same_as<UnitMasks>;
   { Simd::EscapeAscii(v, space, escapes, out) } -> std::same_as<char16_t*>;
   { Simd::EscapeUtf8(utf8, std::size_t{}, space, escapes, out) } -> std::same_as<char16_t*>;
