@@ -15,7 +15,7 @@ using kernels::IsLowSurrogate;
 int HexValue(char16_t unit) { return unit < 0x80 ? kernels::kHexValue[unit] : -1; }
 
 // Where the run may be cut, the last such place, or 0 when nowhere.
-std::size_t LastCut(std::u16string_view run, CutTest cuts_cleanly) {
+std::size_t LastCut(TextRun run, CutTest cuts_cleanly) {
   if (run.size() <= 2 * kMargin) return 0;
   for (std::size_t at = run.size() - kMargin - 1; at >= kMargin; --at) {
     if (cuts_cleanly(run, at)) return at;
@@ -24,7 +24,7 @@ std::size_t LastCut(std::u16string_view run, CutTest cuts_cleanly) {
 }
 
 // The first such place, or 0 when nowhere.
-std::size_t FirstCut(std::u16string_view run, CutTest cuts_cleanly) {
+std::size_t FirstCut(TextRun run, CutTest cuts_cleanly) {
   if (run.size() <= 2 * kMargin) return 0;
   for (std::size_t at = kMargin; at + kMargin < run.size(); ++at) {
     if (cuts_cleanly(run, at)) return at;
@@ -34,11 +34,11 @@ std::size_t FirstCut(std::u16string_view run, CutTest cuts_cleanly) {
 
 }  // namespace
 
-bool EncodingCutsCleanly(std::u16string_view text, std::size_t at) {
+bool EncodingCutsCleanly(TextRun text, std::size_t at) {
   return !(IsHighSurrogate(text[at - 1]) && IsLowSurrogate(text[at]));
 }
 
-bool DecodingCutsCleanly(std::u16string_view text, std::size_t at) {
+bool DecodingCutsCleanly(TextRun text, std::size_t at) {
   if (text[at - 1] == u'%' || text[at - 2] == u'%' || IsLowSurrogate(text[at])) return false;
   if (text[at] != u'%') return true;
   const int high = HexValue(text[at + 1]);
@@ -48,29 +48,29 @@ bool DecodingCutsCleanly(std::u16string_view text, std::size_t at) {
   return byte < 0x80 || byte >= 0xC0;
 }
 
-TextParts::TextParts(std::span<const std::u16string_view> runs, CutTest cuts_cleanly)
+TextParts::TextParts(std::span<const TextRun> runs, CutTest cuts_cleanly)
     : cuts_cleanly_(cuts_cleanly) {
   // The units since the last cut, when they span runs.
   std::u16string pending;
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    std::u16string_view run = runs[i];
+    TextRun run = runs[i];
     if (run.empty()) continue;
     if (!pending.empty()) {
       const std::size_t cut = FirstCut(run, cuts_cleanly);
       if (cut == 0) {
-        pending += run;
+        run.AppendTo(pending);
         continue;
       }
-      pending += run.substr(0, cut);
+      run.substr(0, cut).AppendTo(pending);
       AddJoined(std::move(pending));
       pending.clear();
-      run.remove_prefix(cut);
+      run = run.substr(cut);
     }
     // The run starts where the text may be cut.
     const bool last = i + 1 == runs.size();
     const std::size_t cut = last ? run.size() : LastCut(run, cuts_cleanly);
     Add(run.substr(0, cut));
-    pending = run.substr(cut);
+    run.substr(cut).AppendTo(pending);
   }
   if (!pending.empty()) AddJoined(std::move(pending));
 }
@@ -98,12 +98,14 @@ std::size_t TextParts::CutNear(std::size_t position) {
   return parts_.size();
 }
 
-void TextParts::Add(std::u16string_view units) {
+void TextParts::Add(TextRun units) {
   if (units.empty()) return;
   parts_.push_back({units, size_});
   size_ += units.size();
 }
 
-void TextParts::AddJoined(std::u16string&& units) { Add(joined_.emplace_back(std::move(units))); }
+void TextParts::AddJoined(std::u16string&& units) {
+  Add(std::u16string_view(joined_.emplace_back(std::move(units))));
+}
 
 }  // namespace corvuna

@@ -1,9 +1,10 @@
 // A text held in several runs (as a text box keeps it), cut into parts that
 // the codec can work on one at a time: the results of the parts, one after
 // another, are the result of the whole text. The runs are read where they
-// lie; only where a cut between two runs would change the result are the
-// units around it copied, into a part of their own, a few units long unless
-// the text there is made of nothing but such units.
+// lie, in the width they have; only where a cut between two runs would
+// change the result are the units around it copied, into a part of their
+// own in UTF-16, a few units long unless the text there is made of nothing
+// but such units.
 #pragma once
 
 #include <cstddef>
@@ -13,27 +14,29 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/TextRun.h"
+
 namespace corvuna {
 
 struct TextPart {
-  std::u16string_view units;
+  TextRun units;
   std::size_t at = 0;  // where the part starts in the whole text
 };
 
 // Whether cutting text before text[at] leaves the result unchanged, judged
 // from text[at - 2, at + 2], all of which lie in text.
-using CutTest = bool (*)(std::u16string_view text, std::size_t at);
+using CutTest = bool (*)(TextRun text, std::size_t at);
 
 // Encoding works by code point: any cut but one within a surrogate pair.
-bool EncodingCutsCleanly(std::u16string_view text, std::size_t at);
+bool EncodingCutsCleanly(TextRun text, std::size_t at);
 // Decoding: a cut outside every escape, before a unit that ends any UTF-8
 // sequence the escapes before it began (a character other than a low
 // surrogate, or the escape of a byte that cannot continue a sequence).
-bool DecodingCutsCleanly(std::u16string_view text, std::size_t at);
+bool DecodingCutsCleanly(TextRun text, std::size_t at);
 
 class TextParts {
  public:
-  TextParts(std::span<const std::u16string_view> runs, CutTest cuts_cleanly);
+  TextParts(std::span<const TextRun> runs, CutTest cuts_cleanly);
   TextParts(const TextParts&) = delete;
   TextParts& operator=(const TextParts&) = delete;
 
@@ -45,7 +48,7 @@ class TextParts {
   std::size_t CutNear(std::size_t position);
 
  private:
-  void Add(std::u16string_view units);
+  void Add(TextRun units);
   void AddJoined(std::u16string&& units);
 
   CutTest cuts_cleanly_;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <future>
 #include <optional>
+#include <vector>
 
 #include "codec/Length.h"
 #include "codec/Seams.h"
@@ -122,21 +126,94 @@ std::size_t SplitInTwo(TextParts& text) {
   return text.CutNear(second_half_at != 0 ? second_half_at : text.Size() / 2);
 }
 
+// Latin-1 text is worked on this many units at a time where its units must
+// be widened first: the widened units stay in cache.
+constexpr std::size_t kWidenedBlock = 2048;
+
+// The Latin-1 units that are not ASCII: their UTF-8 takes two bytes.
+std::size_t HighUnits(const unsigned char* units, std::size_t size) noexcept {
+  std::size_t high = 0;
+  std::size_t i = 0;
+  for (; size - i >= 8; i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, units + i, sizeof eight);
+    high += static_cast<std::size_t>(std::popcount(eight & 0x8080808080808080));
+  }
+  for (; i < size; ++i) high += units[i] >> 7;
+  return high;
+}
+
 std::size_t EncodedLength(std::span<const TextPart> parts, SpaceAs space) {
   std::size_t length = 0;
   for (const TextPart& part : parts) {
-    length = CheckedLength(length, EncodedLength(part.units, space), 1, kMaxUnits);
+    std::size_t part_length = 0;
+    if (part.units.IsLatin1()) {
+      // Escaped as their UTF-8: "%XX" for an ASCII unit, two for another.
+      const unsigned char* units = part.units.Latin1Units();
+      const std::size_t size = part.units.size();
+      const std::size_t escaped = kernels::Active().count_bytes(units, size, space);
+      part_length = CheckedLength(size, escaped, TextCounts::kAsciiEscapeWeight, kMaxUnits);
+      part_length = CheckedLength(part_length, HighUnits(units, size), 3, kMaxUnits);
+    } else {
+      part_length = EncodedLength(part.units.Utf16(), space);
+    }
+    length = CheckedLength(length, part_length, 1, kMaxUnits);
   }
   return length;
 }
 
-void EncodeInto(std::span<const TextPart> parts, SpaceAs space, char16_t* out) noexcept {
+// Writes the encoding of a Latin-1 part as ASCII bytes: a block with no unit
+// beyond ASCII is its own UTF-8, escaped as bytes; another is made UTF-8
+// first.
+char* EncodeLatin1Into(const unsigned char* units, std::size_t size, SpaceAs space,
+                       char* out) noexcept {
+  const kernels::Kernel& kernel = kernels::Active();
+  std::array<unsigned char, 2 * kWidenedBlock> utf8;
+  for (std::size_t from = 0; from < size; from += kWidenedBlock) {
+    const std::size_t count = std::min(kWidenedBlock, size - from);
+    const unsigned char* block = units + from;
+    if (HighUnits(block, count) == 0) {
+      out = kernel.encode_to_bytes(block, count, space, out);
+      continue;
+    }
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      length = static_cast<std::size_t>(kernels::WriteUtf8(block[i], utf8.data() + length) -
+                                        utf8.data());
+    }
+    out = kernel.encode_to_bytes(utf8.data(), length, space, out);
+  }
+  return out;
+}
+
+// Writes the encoding of a UTF-16 part as ASCII bytes, a block at a time:
+// encoded as UTF-16 into scratch memory that stays in cache, then narrowed.
+char* EncodeUtf16Into(std::u16string_view text, SpaceAs space, char* out) noexcept {
+  const kernels::Kernel& kernel = kernels::Active();
+  // A unit's escapes take at most twelve units (a pair's, six each).
+  std::array<char16_t, 12 * kWidenedBlock> escaped;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t end = std::min(from + kWidenedBlock, text.size());
+    if (end < text.size() && IsHighSurrogate(text[end - 1])) --end;
+    const char16_t* escaped_end =
+        kernel.encode_text(text.data() + from, end - from, space, escaped.data());
+    const auto length = static_cast<std::size_t>(escaped_end - escaped.data());
+    kernel.narrow(escaped.data(), length, reinterpret_cast<unsigned char*>(out));
+    out += length;
+    from = end;
+  }
+  return out;
+}
+
+void EncodeInto(std::span<const TextPart> parts, SpaceAs space, char* out) noexcept {
   for (const TextPart& part : parts) {
-    out = kernels::Active().encode_text(part.units.data(), part.units.size(), space, out);
+    out = part.units.IsLatin1()
+              ? EncodeLatin1Into(part.units.Latin1Units(), part.units.size(), space, out)
+              : EncodeUtf16Into(part.units.Utf16(), space, out);
   }
 }
 
-std::u16string Encode(TextRuns runs, SpaceAs space) {
+Latin1Text Encode(TextRuns runs, SpaceAs space) {
   TextParts text(runs, EncodingCutsCleanly);
   const std::size_t split = SplitInTwo(text);
   const std::span<const TextPart> first = text.Parts().subspan(0, split);
@@ -159,8 +236,8 @@ std::u16string Encode(TextRuns runs, SpaceAs space) {
   }
   const std::size_t first_length = lengths[0];
   const std::size_t length = CheckedLength(first_length, lengths[1], 1, kMaxUnits);
-  std::u16string encoded;
-  encoded.resize_and_overwrite(length, [&](char16_t* out, std::size_t) {
+  Latin1Text encoded;
+  encoded.units.resize_and_overwrite(length, [&](char* out, std::size_t) {
     AtOnce(
         !second.empty(), [&] { EncodeInto(second, space, out + first_length); },
         [&] { EncodeInto(first, space, out); });
@@ -169,12 +246,13 @@ std::u16string Encode(TextRuns runs, SpaceAs space) {
   return encoded;
 }
 
-// The decoding of parts into out, which has room for their units.
+// The decoding of parts, all of them UTF-16, into out, which has room for
+// their units.
 kernels::DecodeResult DecodeInto(std::span<const TextPart> parts, char16_t* out) noexcept {
   std::size_t written = 0;
   for (const TextPart& part : parts) {
     const kernels::DecodeResult result =
-        kernels::Active().decode_text(part.units.data(), part.units.size(), out + written);
+        kernels::Active().decode_text(part.units.Utf16().data(), part.units.size(), out + written);
     if (result.status != kernels::DecodeStatus::kDecoded) {
       return {result.status, part.at + result.read, written};
     }
@@ -188,11 +266,17 @@ void Trim(std::u16string& decoded) {
   if (decoded.size() < decoded.capacity() / 4 * 3) decoded.shrink_to_fit();
 }
 
+// A text decoded whole, kept in one byte a unit when it can be.
+CompactText Compact(std::u16string&& text) {
+  if (std::optional<std::string> latin1 = ToLatin1(text)) return Latin1Text{std::move(*latin1)};
+  return std::move(text);
+}
+
 // Where the chunk of units from from ends: chunk units on, or the last
 // place before that where decoding cuts cleanly; 0 when there is no such
 // place in the chunk's second half (a made-up text, such as thousands of
 // escapes of bytes that continue a sequence).
-std::size_t ChunkEnd(std::u16string_view units, std::size_t from, std::size_t chunk) {
+std::size_t ChunkEnd(TextRun units, std::size_t from, std::size_t chunk) {
   if (units.size() - from <= chunk) return units.size();
   // A cut test reads two units on either side.
   const std::size_t last = std::min(from + chunk, units.size() - 3);
@@ -202,12 +286,17 @@ std::size_t ChunkEnd(std::u16string_view units, std::size_t from, std::size_t ch
   return 0;
 }
 
-// The length of the decoding of parts and, if there is one, the position
-// of its first bad escape, as DecodeInto reports them, found by decoding a
-// chunk at a time into scratch memory; nothing when a chunk has no place
-// to end.
-std::optional<kernels::DecodeResult> MeasureDecoding(std::span<const TextPart> parts) noexcept {
-  std::array<char16_t, kMaxMeasureChunk> scratch;
+// Decodes parts a chunk at a time into scratch memory that stays in cache
+// (a Latin-1 chunk widened first), each chunk ending where decoding cuts
+// cleanly, and calls put with each chunk's decoding and where it goes in the
+// whole decoding. Returns the decoding's length and, if there is one, the
+// position of its first bad escape, as DecodeInto reports them; nothing
+// when a chunk has no place to end.
+template <typename Put>
+std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> parts,
+                                                  const Put& put) noexcept {
+  std::array<char16_t, kMaxMeasureChunk> widened;
+  std::array<char16_t, kMaxMeasureChunk> decoded;
   const std::size_t chunk =
       std::clamp<std::size_t>(CurrentSeams().measure_chunk, 8, kMaxMeasureChunk);
   std::size_t written = 0;
@@ -215,11 +304,18 @@ std::optional<kernels::DecodeResult> MeasureDecoding(std::span<const TextPart> p
     for (std::size_t from = 0; from < part.units.size();) {
       const std::size_t end = ChunkEnd(part.units, from, chunk);
       if (end == 0) return std::nullopt;
+      const char16_t* units = widened.data();
+      if (part.units.IsLatin1()) {
+        kernels::Active().widen(part.units.Latin1Units() + from, end - from, widened.data());
+      } else {
+        units = part.units.Utf16().data() + from;
+      }
       const kernels::DecodeResult result =
-          kernels::Active().decode_text(part.units.data() + from, end - from, scratch.data());
+          kernels::Active().decode_text(units, end - from, decoded.data());
       if (result.status != kernels::DecodeStatus::kDecoded) {
         return kernels::DecodeResult{result.status, part.at + from + result.read, written};
       }
+      put(std::u16string_view(decoded.data(), result.written), written);
       written += result.written;
       from = end;
     }
@@ -227,10 +323,30 @@ std::optional<kernels::DecodeResult> MeasureDecoding(std::span<const TextPart> p
   return kernels::DecodeResult{kernels::DecodeStatus::kDecoded, 0, written};
 }
 
+// The whole text in UTF-16: a Latin-1 part widened into a string kept in
+// widened, for the decoding that works on whole parts.
+std::vector<TextPart> Utf16Parts(std::span<const TextPart> parts,
+                                 std::deque<std::u16string>& widened) {
+  std::vector<TextPart> wide;
+  for (const TextPart& part : parts) {
+    if (!part.units.IsLatin1()) {
+      wide.push_back(part);
+      continue;
+    }
+    std::u16string& units = widened.emplace_back(part.units.size(), u'\0');
+    kernels::Active().widen(part.units.Latin1Units(), part.units.size(), units.data());
+    wide.push_back({std::u16string_view(units), part.at});
+  }
+  return wide;
+}
+
 // Decodes a text of size units, in the two halves given, into room for
 // all of its units, then gives back what went unused.
-std::u16string DecodeInPlace(std::size_t size, std::span<const TextPart> first,
-                             std::span<const TextPart> second) {
+CompactText DecodeInPlace(std::size_t size, std::span<const TextPart> first_parts,
+                          std::span<const TextPart> second_parts) {
+  std::deque<std::u16string> widened;
+  const std::vector<TextPart> first = Utf16Parts(first_parts, widened);
+  const std::vector<TextPart> second = Utf16Parts(second_parts, widened);
   std::optional<std::size_t> bad_escape;
   std::u16string decoded;
   decoded.resize_and_overwrite(size, [&](char16_t* out, std::size_t) {
@@ -254,6 +370,68 @@ std::u16string DecodeInPlace(std::size_t size, std::span<const TextPart> first,
   });
   if (bad_escape) ThrowInvalidEscape(*bad_escape);
   Trim(decoded);
+  return Compact(std::move(decoded));
+}
+
+// A long text is decoded twice: first a chunk at a time into scratch memory
+// that stays in cache, for the length of its decoding, its first bad escape
+// and whether all of it is below U+0100, then into a string of exactly that
+// length and width. Decoding into room for the whole input and trimming it
+// afterwards writes the decoding into fresh memory twice, which costs more
+// than decoding it again.
+CompactText Decode(TextRuns runs) {
+  TextParts text(runs, DecodingCutsCleanly);
+  const std::size_t split = SplitInTwo(text);
+  const std::span<const TextPart> halves[2] = {text.Parts().subspan(0, split),
+                                               text.Parts().subspan(split)};
+  if (!InTwoHalves(text)) return DecodeInPlace(text.Size(), halves[0], halves[1]);
+  std::optional<kernels::DecodeResult> measured[2];
+  bool latin1[2] = {true, true};
+  const auto measure = [&](int half) {
+    char16_t all = 0;
+    measured[half] = DecodeChunks(halves[half], [&all](std::u16string_view units, std::size_t) {
+      for (const char16_t unit : units) all |= unit;
+    });
+    latin1[half] = all < 0x100;
+  };
+  AtOnce(
+      !halves[1].empty(), [&] { measure(1); }, [&] { measure(0); });
+  if (!measured[0] || !measured[1]) return DecodeInPlace(text.Size(), halves[0], halves[1]);
+  for (const std::optional<kernels::DecodeResult>& half : measured) {
+    if (half->status != kernels::DecodeStatus::kDecoded) ThrowInvalidEscape(half->read);
+  }
+  const std::size_t first_length = measured[0]->written;
+  const std::size_t length = first_length + measured[1]->written;
+  const auto write = [&](auto* out) {
+    const auto into = [out](std::u16string_view units, std::size_t at) {
+      if constexpr (sizeof(*out) == 1) {
+        kernels::Active().narrow(units.data(), units.size(), out + at);
+      } else {
+        std::memcpy(out + at, units.data(), units.size() * sizeof(char16_t));
+      }
+    };
+    AtOnce(
+        !halves[1].empty(),
+        [&] {
+          DecodeChunks(halves[1], [&](std::u16string_view units, std::size_t at) {
+            into(units, first_length + at);
+          });
+        },
+        [&] { DecodeChunks(halves[0], into); });
+  };
+  if (latin1[0] && latin1[1]) {
+    Latin1Text decoded;
+    decoded.units.resize_and_overwrite(length, [&](char* out, std::size_t) {
+      write(reinterpret_cast<unsigned char*>(out));
+      return length;
+    });
+    return decoded;
+  }
+  std::u16string decoded;
+  decoded.resize_and_overwrite(length, [&](char16_t* out, std::size_t) {
+    write(out);
+    return length;
+  });
   return decoded;
 }
 
@@ -313,42 +491,17 @@ std::u16string URIDecode(std::u16string_view text) {
   return decoded;
 }
 
-std::u16string URIEncode(TextRuns text) { return Encode(text, SpaceAs::kEscape); }
+CompactText URIEncode(TextRuns text) { return Encode(text, SpaceAs::kEscape); }
 
-std::u16string FormEncode(TextRuns text) { return Encode(text, SpaceAs::kPlus); }
+CompactText FormEncode(TextRuns text) { return Encode(text, SpaceAs::kPlus); }
 
-// A long text is decoded twice: first a chunk at a time into scratch memory
-// that stays in cache, for the length of its decoding and its first bad
-// escape, then into a string of exactly that length. Decoding into room for
-// the whole input and trimming it afterwards writes the decoding into fresh
-// memory twice, which costs more than decoding it again.
-std::u16string URIDecode(TextRuns runs) {
-  TextParts text(runs, DecodingCutsCleanly);
-  const std::size_t split = SplitInTwo(text);
-  const std::span<const TextPart> first = text.Parts().subspan(0, split);
-  const std::span<const TextPart> second = text.Parts().subspan(split);
-  if (InTwoHalves(text)) {
-    std::optional<kernels::DecodeResult> measured[2];
-    AtOnce(
-        !second.empty(), [&] { measured[1] = MeasureDecoding(second); },
-        [&] { measured[0] = MeasureDecoding(first); });
-    if (measured[0] && measured[1]) {
-      for (const std::optional<kernels::DecodeResult>& half : measured) {
-        if (half->status != kernels::DecodeStatus::kDecoded) ThrowInvalidEscape(half->read);
-      }
-      const std::size_t first_length = measured[0]->written;
-      const std::size_t length = first_length + measured[1]->written;
-      std::u16string decoded;
-      decoded.resize_and_overwrite(length, [&](char16_t* out, std::size_t) {
-        AtOnce(
-            !second.empty(), [&] { DecodeInto(second, out + first_length); },
-            [&] { DecodeInto(first, out); });
-        return length;
-      });
-      return decoded;
-    }
-  }
-  return DecodeInPlace(text.Size(), first, second);
+CompactText URIDecode(TextRuns text) { return Decode(text); }
+
+std::u16string ToUtf16(const CompactText& text) {
+  if (const auto* utf16 = std::get_if<std::u16string>(&text)) return *utf16;
+  std::u16string widened;
+  TextRun::Latin1(std::get<Latin1Text>(text).units).AppendTo(widened);
+  return widened;
 }
 
 std::size_t URIDecodeInto(std::u16string_view text, char16_t* out) {

@@ -14,6 +14,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
+
+#include "codec/TextRun.h"
 
 namespace corvuna {
 
@@ -46,14 +49,26 @@ std::u16string URIDecode(std::u16string_view text);
 // never longer); returns the decoded length.
 std::size_t URIDecodeInto(std::u16string_view text, char16_t* out);
 
-// A text held in several runs, as a text box keeps it: the runs, in order,
-// are the text. These read it as one text without joining it, and give what
-// the functions above give for the joined text; a decoding error's position
-// counts from the start of the first run.
-using TextRuns = std::span<const std::u16string_view>;
-std::u16string URIEncode(TextRuns text);
-std::u16string FormEncode(TextRuns text);
-std::u16string URIDecode(TextRuns text);
+// Text in one byte a unit, Latin-1: what the codec writes where all that it
+// writes is below U+0100, as an encoding always is.
+struct Latin1Text {
+  std::string units;
+  bool operator==(const Latin1Text&) const = default;
+};
+using CompactText = std::variant<std::u16string, Latin1Text>;
+
+// A text held in several runs of either width, as a text box keeps it: the
+// runs, in order, are the text. These read it as one text without joining
+// or widening it, and give what the functions above give for the joined
+// text, in one byte a unit where it can be (the encodings always); a
+// decoding error's position counts from the start of the first run.
+using TextRuns = std::span<const TextRun>;
+CompactText URIEncode(TextRuns text);
+CompactText FormEncode(TextRuns text);
+CompactText URIDecode(TextRuns text);
+
+// A compact text in UTF-16, for what reads only that.
+std::u16string ToUtf16(const CompactText& text);
 
 // How many units of text, from the "%" at percent, the decoder read as a
 // malformed escape: the "%" and the characters that hold the next two bytes
