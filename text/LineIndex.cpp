@@ -6,6 +6,22 @@
 
 namespace corvuna::text {
 
+const unsigned char* FindLineBreak(const unsigned char* begin, const unsigned char* end) {
+  // Eight units at a time: line breaks are rare, and both are below 0x0E.
+  constexpr std::uint64_t kLanes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  const unsigned char* p = begin;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t units;
+    std::memcpy(&units, p, sizeof units);
+    if (((units - kLanes * 0x0E) & ~units & kHighBits) != 0) break;
+  }
+  for (; p != end; ++p) {
+    if (*p == '\n' || *p == '\r') return p;
+  }
+  return end;
+}
+
 const char16_t* FindLineBreak(const char16_t* begin, const char16_t* end) {
   // Four units at a time: line breaks are rare, and both are below U+000E.
   constexpr std::uint64_t kLanes = 0x0001000100010001;
@@ -33,10 +49,8 @@ void LineIndex::Reset(const PieceTable& text) {
 // millions of lines is indexed without a search for each.
 void LineIndex::AddStartsOwnedBy(const PieceTable& text, Position from, Position to) {
   std::size_t line = starts_.PartitionOf(from);
-  text.ForEachRun(from, to - from, [&](std::u16string_view run, Position at) {
-    const char16_t* const begin = run.data();
-    const char16_t* const end = begin + run.size();
-    for (const char16_t* p = FindLineBreak(begin, end); p != end; p = FindLineBreak(p + 1, end)) {
+  const auto add = [&](const auto* begin, const auto* end, Position at) {
+    for (auto* p = FindLineBreak(begin, end); p != end; p = FindLineBreak(p + 1, end)) {
       const Position position = at + (p - begin);
       const Position next = position + 1;
       // A CR followed by LF owns nothing: the pair's start belongs to the LF.
@@ -46,6 +60,13 @@ void LineIndex::AddStartsOwnedBy(const PieceTable& text, Position from, Position
       }
       starts_.Split(line, next);
       ++line;
+    }
+  };
+  text.ForEachRun(from, to - from, [&](Run run, Position at) {
+    if (run.IsLatin1()) {
+      add(run.Latin1Units(), run.Latin1Units() + run.size(), at);
+    } else {
+      add(run.Utf16().data(), run.Utf16().data() + run.size(), at);
     }
     return true;
   });

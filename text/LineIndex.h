@@ -35,5 +35,6 @@ class LineIndex {
 
 // The first CR or LF in [begin, end), or end.
 const char16_t* FindLineBreak(const char16_t* begin, const char16_t* end);
+const unsigned char* FindLineBreak(const unsigned char* begin, const unsigned char* end);
 
 }  // namespace corvuna::text

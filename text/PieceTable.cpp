@@ -9,6 +9,9 @@ namespace {
 // Typing goes into buffers of this many units, never reallocated. An insert
 // larger than a quarter of that gets a buffer of its own.
 constexpr std::size_t kTypingCapacity = 16 * 1024;
+// Units shared from this many on are copied into one byte a unit where they
+// fit: the copy costs less than the memory it gives back.
+constexpr std::size_t kSharedLatin1From = kTypingCapacity / 4;
 
 std::size_t Size(Position position) { return static_cast<std::size_t>(position); }
 
@@ -23,6 +26,11 @@ void PieceTable::Restart() {
 void PieceTable::Adopt(std::u16string&& text) {
   Restart();
   InsertAdopted(0, std::move(text));
+}
+
+void PieceTable::AdoptLatin1(std::string&& units) {
+  Restart();
+  InsertAdoptedLatin1(0, std::move(units));
 }
 
 std::size_t PieceTable::PieceAt(Position position) const {
@@ -54,30 +62,63 @@ void PieceTable::InsertPiece(std::size_t index, Piece piece) {
   length_ += length;
 }
 
+void PieceTable::InsertBuffer(Position position, std::shared_ptr<TextBuffer> buffer) {
+  if (buffer->size == 0) return;
+  const std::size_t size = buffer->size;
+  InsertPiece(SplitAt(position), {std::move(buffer), 0, size});
+}
+
 void PieceTable::InsertAdopted(Position position, std::u16string&& text) {
+  if (std::optional<std::string> latin1 = ToLatin1(text)) {
+    InsertAdoptedLatin1(position, std::move(*latin1));
+  } else {
+    InsertWide(position, std::move(text));
+  }
+}
+
+void PieceTable::InsertWide(Position position, std::u16string&& text) {
   auto owner = std::make_shared<const std::u16string>(std::move(text));
-  const std::u16string_view units = *owner;
-  InsertShared(position, std::move(owner), units);
+  const char16_t* data = owner->data();
+  const std::size_t size = owner->size();
+  InsertBuffer(position,
+               std::make_shared<TextBuffer>(TextBuffer{std::move(owner), data, nullptr, size}));
+}
+
+void PieceTable::InsertAdoptedLatin1(Position position, std::string&& units) {
+  auto owner = std::make_shared<const std::string>(std::move(units));
+  const auto* data = reinterpret_cast<const unsigned char*>(owner->data());
+  const std::size_t size = owner->size();
+  InsertBuffer(position,
+               std::make_shared<TextBuffer>(TextBuffer{std::move(owner), nullptr, data, size}));
 }
 
 void PieceTable::InsertShared(Position position, std::shared_ptr<const void> owner,
                               std::u16string_view units) {
-  if (units.empty()) return;
-  auto buffer =
-      std::make_shared<TextBuffer>(TextBuffer{std::move(owner), units.data(), units.size()});
-  InsertPiece(SplitAt(position), {std::move(buffer), 0, units.size()});
+  if (units.size() >= kSharedLatin1From) {
+    if (std::optional<std::string> latin1 = ToLatin1(units)) {
+      InsertAdoptedLatin1(position, std::move(*latin1));
+      return;
+    }
+  }
+  InsertBuffer(position, std::make_shared<TextBuffer>(
+                             TextBuffer{std::move(owner), units.data(), nullptr, units.size()}));
 }
 
 void PieceTable::Insert(Position position, std::u16string_view text) {
   if (text.empty()) return;
   if (text.size() > kTypingCapacity / 4) {
-    InsertAdopted(position, std::u16string(text));
+    if (std::optional<std::string> latin1 = ToLatin1(text)) {
+      InsertAdoptedLatin1(position, std::move(*latin1));
+    } else {
+      InsertWide(position, std::u16string(text));
+    }
     return;
   }
   if (!typing_ || typing_->size + text.size() > kTypingCapacity) {
     typing_units_ = std::make_shared<std::u16string>();
     typing_units_->reserve(kTypingCapacity);
-    typing_ = std::make_shared<TextBuffer>(TextBuffer{typing_units_, typing_units_->data(), 0});
+    typing_ =
+        std::make_shared<TextBuffer>(TextBuffer{typing_units_, typing_units_->data(), nullptr, 0});
   }
   const std::size_t offset = typing_->size;
   typing_units_->append(text);  // within capacity: pieces pointing here stay valid
@@ -143,9 +184,8 @@ void PieceTable::ForEachPiece(
   }
 }
 
-void PieceTable::ForEachRun(
-    Position position, Position length,
-    const std::function<bool(std::u16string_view run, Position at)>& visit) const {
+void PieceTable::ForEachRun(Position position, Position length,
+                            const std::function<bool(Run run, Position at)>& visit) const {
   ForEachPiece(position, length,
                [&visit](const Piece& piece, std::size_t from, std::size_t count, Position at) {
                  return visit(piece.View().substr(from, count), at);
@@ -154,8 +194,8 @@ void PieceTable::ForEachRun(
 
 std::u16string PieceTable::Read(Position position, Position length) const {
   std::u16string text;
-  ForEachRun(position, length, [&text](std::u16string_view run, Position) {
-    text += run;
+  ForEachRun(position, length, [&text](Run run, Position) {
+    run.AppendTo(text);
     return true;
   });
   return text;

@@ -1,5 +1,6 @@
 // The text of a text box: a sequence of pieces, each a run of an immutable
-// buffer. Text set or pasted in bulk becomes a buffer of its own without a
+// buffer. Text set or pasted in bulk becomes a buffer of its own, in one
+// byte a unit when every unit is below U+0100 (codec/TextRun.h), else without a
 // copy of the caller's string; typing goes into small append-only buffers.
 // An edit splits or trims pieces, so it costs its own size, wherever it is
 // made and however long the text; erased pieces keep their buffers alive, so
@@ -14,17 +15,23 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/TextRun.h"
+
 namespace corvuna::text {
 
 using Position = std::int64_t;
+using Run = TextRun;
 
 // Units once written are never changed, so pieces may point into them. The
 // owner keeps them alive: a string the text took over, a typing buffer, or
 // whatever else the caller's text lives in.
 struct TextBuffer {
   std::shared_ptr<const void> owner;
-  const char16_t* data = nullptr;
-  std::size_t size = 0;  // the units written so far: a typing buffer grows
+  const char16_t* data = nullptr;         // UTF-16 units,
+  const unsigned char* latin1 = nullptr;  // or one byte a unit
+  std::size_t size = 0;                   // the units written so far: a typing buffer grows
+
+  Run Units() const { return latin1 != nullptr ? Run::Latin1(latin1, size) : Run({data, size}); }
 };
 
 struct Piece {
@@ -32,19 +39,26 @@ struct Piece {
   std::size_t offset = 0;
   std::size_t length = 0;
 
-  std::u16string_view View() const { return {buffer->data + offset, length}; }
+  Run View() const { return buffer->Units().substr(offset, length); }
 };
 
 class PieceTable {
  public:
   Position Length() const { return length_; }
 
-  // Replaces the whole text with text, taking its storage.
+  // Replaces the whole text with text, taking its storage (or keeping it
+  // in one byte a unit).
   void Adopt(std::u16string&& text);
+  // The same with units of one byte each, Latin-1.
+  void AdoptLatin1(std::string&& units);
   void Insert(Position position, std::u16string_view text);
-  // Inserts text as a buffer of its own, taking its storage.
+  // Inserts text as a buffer of its own, taking its storage (or keeping it
+  // in one byte a unit).
   void InsertAdopted(Position position, std::u16string&& text);
-  // Inserts units that owner keeps alive, without copying them.
+  void InsertAdoptedLatin1(Position position, std::string&& units);
+  // Inserts units that owner keeps alive: without copying them, or, when
+  // they are many and all below U+0100, a copy of them in one byte a unit
+  // (owner is then let go).
   void InsertShared(Position position, std::shared_ptr<const void> owner,
                     std::u16string_view units);
   void InsertPieces(Position position, const std::vector<Piece>& pieces);
@@ -58,7 +72,7 @@ class PieceTable {
   // Calls visit with each run of [position, position + length), in order,
   // as long as it returns true.
   void ForEachRun(Position position, Position length,
-                  const std::function<bool(std::u16string_view run, Position at)>& visit) const;
+                  const std::function<bool(Run run, Position at)>& visit) const;
   // The same, with the piece each run lies in and where in it the run starts.
   void ForEachPiece(Position position, Position length,
                     const std::function<bool(const Piece& piece, std::size_t from,
@@ -71,6 +85,9 @@ class PieceTable {
   // that starts there (pieces_.size() at the end).
   std::size_t SplitAt(Position position);
   void InsertPiece(std::size_t index, Piece piece);
+  void InsertBuffer(Position position, std::shared_ptr<TextBuffer> buffer);
+  // Inserts text as a buffer of its own in UTF-16, taking its storage.
+  void InsertWide(Position position, std::u16string&& text);
   void Restart();
 
   std::vector<Piece> pieces_;

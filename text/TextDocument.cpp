@@ -2,38 +2,57 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace corvuna::text {
 namespace {
 
 // How many of the first n units of a and b are the same, before the first
-// that differs. Blocks go through memcmp, which is far faster than a loop.
-std::size_t SameFromStart(const char16_t* a, const char16_t* b, std::size_t n) {
+// that differs. Blocks of one width go through memcmp, which is far faster
+// than a loop.
+template <typename Unit, typename OtherUnit>
+std::size_t SameFromStart(const Unit* a, const OtherUnit* b, std::size_t n) {
   constexpr std::size_t kBlock = 256;
   std::size_t i = 0;
-  while (n - i >= kBlock && std::memcmp(a + i, b + i, kBlock * sizeof(char16_t)) == 0) i += kBlock;
-  return static_cast<std::size_t>(std::mismatch(a + i, a + n, b + i).first - a);
+  if constexpr (std::is_same_v<Unit, OtherUnit>) {
+    while (n - i >= kBlock && std::memcmp(a + i, b + i, kBlock * sizeof(Unit)) == 0) i += kBlock;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
 }
 
 // How many of the last n units of a and b are the same, after the last that differs.
-std::size_t SameFromEnd(const char16_t* a, const char16_t* b, std::size_t n) {
+template <typename Unit, typename OtherUnit>
+std::size_t SameFromEnd(const Unit* a, const OtherUnit* b, std::size_t n) {
   constexpr std::size_t kBlock = 256;
   std::size_t same = 0;
-  while (n - same >= kBlock && std::memcmp(a + n - same - kBlock, b + n - same - kBlock,
-                                           kBlock * sizeof(char16_t)) == 0) {
-    same += kBlock;
+  if constexpr (std::is_same_v<Unit, OtherUnit>) {
+    while (n - same >= kBlock &&
+           std::memcmp(a + n - same - kBlock, b + n - same - kBlock, kBlock * sizeof(Unit)) == 0) {
+      same += kBlock;
+    }
   }
   while (same < n && a[n - same - 1] == b[n - same - 1]) ++same;
   return same;
 }
 
+// The same for a run of the text, whichever its width, against other.
+template <typename OtherUnit, typename Same>
+std::size_t SameIn(Run run, const OtherUnit* other, const Same& same) {
+  return run.IsLatin1() ? same(run.Latin1Units(), other, run.size())
+                        : same(run.Utf16().data(), other, run.size());
+}
+
 // How many units text and other have in common at their start.
-Position CommonStart(const PieceTable& text, std::u16string_view other) {
+template <typename OtherUnit>
+Position CommonStart(const PieceTable& text, std::basic_string_view<OtherUnit> other) {
   Position same = 0;
   const Position limit = std::min(text.Length(), static_cast<Position>(other.size()));
-  text.ForEachRun(0, limit, [&](std::u16string_view run, Position at) {
-    const std::size_t run_same = SameFromStart(run.data(), other.data() + at, run.size());
+  text.ForEachRun(0, limit, [&](Run run, Position at) {
+    const std::size_t run_same = SameIn(run, other.data() + at, [](auto a, auto b, std::size_t n) {
+      return SameFromStart(a, b, n);
+    });
     same += static_cast<Position>(run_same);
     return run_same == run.size();
   });
@@ -41,14 +60,17 @@ Position CommonStart(const PieceTable& text, std::u16string_view other) {
 }
 
 // How many of their last limit units text and other have in common at their end.
-Position CommonEnd(const PieceTable& text, std::u16string_view other, Position limit) {
+template <typename OtherUnit>
+Position CommonEnd(const PieceTable& text, std::basic_string_view<OtherUnit> other,
+                   Position limit) {
   const Position from = text.Length() - limit;
   const std::size_t other_from = other.size() - static_cast<std::size_t>(limit);
   Position after_last_difference = 0;  // counted from from
-  text.ForEachRun(from, limit, [&](std::u16string_view run, Position at) {
+  text.ForEachRun(from, limit, [&](Run run, Position at) {
     const auto offset = static_cast<std::size_t>(at - from);
     const std::size_t same =
-        SameFromEnd(run.data(), other.data() + other_from + offset, run.size());
+        SameIn(run, other.data() + other_from + offset,
+               [](auto a, auto b, std::size_t n) { return SameFromEnd(a, b, n); });
     if (same < run.size())
       after_last_difference = static_cast<Position>(offset + run.size() - same);
     return true;
@@ -58,9 +80,9 @@ Position CommonEnd(const PieceTable& text, std::u16string_view other, Position l
 
 }  // namespace
 
-std::vector<std::u16string_view> TextDocument::Runs() const {
-  std::vector<std::u16string_view> runs;
-  text_.ForEachRun(0, Length(), [&](std::u16string_view run, Position) {
+std::vector<Run> TextDocument::Runs() const {
+  std::vector<Run> runs;
+  text_.ForEachRun(0, Length(), [&](Run run, Position) {
     runs.push_back(run);
     return true;
   });
@@ -171,12 +193,23 @@ void TextDocument::Move(Span from, Position position) {
 }
 
 void TextDocument::SetText(std::u16string&& text) {
+  SetWhole(std::u16string_view(text), [&text](PieceTable& table) { table.Adopt(std::move(text)); });
+}
+
+void TextDocument::SetLatin1Text(std::string&& units) {
+  const std::basic_string_view<unsigned char> view(
+      reinterpret_cast<const unsigned char*>(units.data()), units.size());
+  SetWhole(view, [&units](PieceTable& table) { table.AdoptLatin1(std::move(units)); });
+}
+
+template <typename Unit, typename Adopt>
+void TextDocument::SetWhole(std::basic_string_view<Unit> text, const Adopt& adopt) {
   const auto length = static_cast<Position>(text.size());
   if (!keep_history_) {
     if (length == Length() && CommonStart(text_, text) == length) return;
     const Position erased = Length();
     const std::vector<Piece> erased_pieces = text_.Erase(0, erased);
-    text_.Adopt(std::move(text));
+    adopt(text_);
     lines_.Reset(text_);
     anchor_ = caret_ = 0;
     Changed({0, erased, length, true, erased_pieces});
@@ -192,7 +225,7 @@ void TextDocument::SetText(std::u16string&& text) {
   UndoAction action{EditKind::kOther, same_start, erased, {}, written, {}, anchor_, caret_, false};
   action.erased_pieces = text_.Erase(same_start, erased);
   const std::vector<Piece> erased_pieces = action.erased_pieces;
-  text_.Adopt(std::move(text));
+  adopt(text_);
   // The index reads the new text only around the change, where the two agree.
   lines_.Erased(text_, same_start, erased);
   lines_.Inserted(text_, same_start, written);

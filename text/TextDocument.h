@@ -60,7 +60,7 @@ class TextDocument {
   }
   // The whole text as it lies in its pieces, one run after another; valid
   // until the next change. Nothing is copied.
-  std::vector<std::u16string_view> Runs() const;
+  std::vector<Run> Runs() const;
   // Where line ends, before its line break.
   Position LineEnd(std::size_t line) const;
 
@@ -99,6 +99,8 @@ class TextDocument {
   // selection keeps its place in the text around the change; without, the
   // caret goes to the start.
   void SetText(std::u16string&& text);
+  // The same with units of one byte each, Latin-1 (codec/TextRun.h).
+  void SetLatin1Text(std::string&& units);
 
   // Whether edits are recorded for undo; a read-only box keeps none.
   void KeepHistory(bool keep);
@@ -122,6 +124,9 @@ class TextDocument {
   template <typename Write>
   void Replace(Position position, Position erase_length, EditKind kind, Write&& write);
   std::vector<Piece> EraseUnits(Position position, Position length);
+  // SetText for text of either width, which adopt puts in the table.
+  template <typename Unit, typename Adopt>
+  void SetWhole(std::basic_string_view<Unit> text, const Adopt& adopt);
   void Changed(const TextChange& change);
   void UndoOne(UndoAction& action);
   void RedoOne(UndoAction& action);

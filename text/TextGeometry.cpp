@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <type_traits>
 #include <unordered_set>
 
 #include "text/CharacterClasses.h"
@@ -29,9 +30,17 @@ const std::array<std::uint64_t, 0x10000 / 64> kShapedBmp = [] {
 
 bool IsShapedBmp(char16_t unit) { return ((kShapedBmp[unit / 64] >> (unit % 64)) & 1) != 0; }
 
+// Calls f with the buffer's units, of the width it holds them in.
+template <typename F>
+decltype(auto) WithUnits(const TextBuffer& buffer, F&& f) {
+  if (buffer.latin1 != nullptr) return f(buffer.latin1);
+  return f(buffer.data);
+}
+
 // Whether the unit at i of units (size units) is a tab or shapes with its
 // neighbours, as marks asks; a pair counts at its first unit.
-bool IsMarked(const char16_t* units, std::size_t i, std::size_t size, unsigned marks) {
+template <typename Unit>
+bool IsMarked(const Unit* units, std::size_t i, std::size_t size, unsigned marks) {
   const char16_t unit = units[i];
   if (unit == u'\t') return (marks & TextGeometry::kTabs) != 0;
   if (unit < 0x300 || !(marks & TextGeometry::kShaped)) return false;
@@ -54,7 +63,7 @@ constexpr std::size_t kLearningUnits = std::size_t{1} << 16;
 // belongs to the stride before.
 std::size_t StrideStart(const TextBuffer& buffer, std::size_t k) {
   std::size_t start = k * TextGeometry::kStride;
-  if (start > 0 && start < buffer.size && IsLow(buffer.data[start]) &&
+  if (buffer.data != nullptr && start > 0 && start < buffer.size && IsLow(buffer.data[start]) &&
       IsHigh(buffer.data[start - 1])) {
     ++start;
   }
@@ -147,21 +156,26 @@ struct TextGeometry::LineScan {
   // Scans units [i, end) of a run of size units; a pair across end is taken
   // whole. Returns where it stopped. Advances is an AdvanceTable, or
   // KnownAdvances while threads share one.
-  template <typename Advances>
-  std::size_t Run(const char16_t* units, std::size_t i, std::size_t end, std::size_t size,
+  template <typename Unit, typename Advances>
+  std::size_t Run(const Unit* units, std::size_t i, std::size_t end, std::size_t size,
                   Advances& advances) {
+    // A unit's bits in a load of four, and what marks one that is not ASCII.
+    constexpr unsigned kBits = 8 * sizeof(Unit);
+    using Four = std::conditional_t<sizeof(Unit) == 1, std::uint32_t, std::uint64_t>;
+    constexpr Four kNotAscii =
+        static_cast<Four>(sizeof(Unit) == 1 ? 0x80808080 : 0xFF80FF80FF80FF80);
     const std::array<std::int32_t, 128>& ascii = advances.Ascii();
     Width added = 0;  // since the start, or the last tab or line break
     while (i < end) {
       // Four ASCII units at a time, the common case, while none is a tab or a break.
       while (end - i >= 4) {
-        std::uint64_t four;
+        Four four;
         std::memcpy(&four, units + i, sizeof four);
-        if ((four & 0xFF80FF80FF80FF80) != 0) break;
+        if ((four & kNotAscii) != 0) break;
         const std::int32_t a = ascii[four & 0x7F];
-        const std::int32_t b = ascii[(four >> 16) & 0x7F];
-        const std::int32_t c = ascii[(four >> 32) & 0x7F];
-        const std::int32_t d = ascii[(four >> 48) & 0x7F];
+        const std::int32_t b = ascii[(four >> kBits) & 0x7F];
+        const std::int32_t c = ascii[(four >> (2 * kBits)) & 0x7F];
+        const std::int32_t d = ascii[(four >> (3 * kBits)) & 0x7F];
         if ((a | b | c | d) < 0) break;
         added += a + b + c + d;
         i += 4;
@@ -219,7 +233,8 @@ struct TextGeometry::LineScan {
   }
 };
 
-Width TextGeometry::SumAdvances(const char16_t* units, std::size_t count) {
+template <typename Unit>
+Width TextGeometry::SumAdvances(const Unit* units, std::size_t count) {
   LineScan scan;
   scan.Run(units, 0, count, count, advances_);
   return scan.total;
@@ -302,8 +317,10 @@ struct TextGeometry::HalfScan {
 template <typename Advances>
 void TextGeometry::ScanStride(const TextBuffer& buffer, std::size_t k, LineScan& scan,
                               Advances& advances, BufferSums& sums, const LineScan& base) {
-  scan.Run(buffer.data, StrideStart(buffer, k), std::min((k + 1) * kStride, buffer.size),
-           buffer.size, advances);
+  WithUnits(buffer, [&](const auto* units) {
+    scan.Run(units, StrideStart(buffer, k), std::min((k + 1) * kStride, buffer.size), buffer.size,
+             advances);
+  });
   sums.sums[k + 1] = scan.total - base.total;
   sums.tabs[k + 1] = scan.tabs - base.tabs;
   sums.shaped[k + 1] = scan.shaped - base.shaped;
@@ -415,14 +432,20 @@ Width TextGeometry::WidthBefore(const TextBuffer& buffer, const std::vector<Widt
   const std::size_t block = i / kStride;
   const std::size_t start = StrideStart(buffer, block);
   Width width = sums[block];
-  if (i > start) width += SumAdvances(buffer.data + start, i - start);
+  if (i > start) {
+    width +=
+        WithUnits(buffer, [&](const auto* units) { return SumAdvances(units + start, i - start); });
+  }
   return width;
 }
 
 Width TextGeometry::WidthIn(const Piece& piece, std::size_t from, std::size_t to) {
   const std::size_t begin = piece.offset + from;
   const std::size_t end = piece.offset + to;
-  if (end - begin <= 2 * kStride) return SumAdvances(piece.buffer->data + begin, end - begin);
+  if (end - begin <= 2 * kStride) {
+    return WithUnits(*piece.buffer,
+                     [&](const auto* units) { return SumAdvances(units + begin, end - begin); });
+  }
   const std::vector<Width>& sums = SumsOf(piece.buffer).sums;
   return WidthBefore(*piece.buffer, sums, end) - WidthBefore(*piece.buffer, sums, begin);
 }
@@ -442,8 +465,10 @@ std::size_t TextGeometry::NextMarkIn(const Piece& piece, std::size_t from, std::
   const TextBuffer& buffer = *piece.buffer;
   const std::size_t end = piece.offset + to;
   const auto scan = [&](std::size_t i, std::size_t stop) {
-    while (i < stop && !IsMarked(buffer.data, i, buffer.size, marks)) ++i;
-    return i;
+    return WithUnits(buffer, [&](const auto* units) {
+      while (i < stop && !IsMarked(units, i, buffer.size, marks)) ++i;
+      return i;
+    });
   };
   std::size_t i = piece.offset + from;
   if (end - i <= 2 * kStride) return scan(i, end) - piece.offset;
@@ -461,8 +486,10 @@ std::size_t TextGeometry::NextMarkIn(const Piece& piece, std::size_t from, std::
   const auto before = [&](std::size_t at) {
     const std::size_t block = at / kStride;
     std::uint32_t count = counted(block);
-    for (std::size_t k = StrideStart(buffer, block); k < at; ++k)
-      count += IsMarked(buffer.data, k, buffer.size, marks);
+    WithUnits(buffer, [&](const auto* units) {
+      for (std::size_t k = StrideStart(buffer, block); k < at; ++k)
+        count += IsMarked(units, k, buffer.size, marks);
+    });
     return count;
   };
   const std::uint32_t base = before(i);
@@ -518,31 +545,33 @@ Position TextGeometry::PositionAt(const PieceTable& text, Position from, Positio
           return true;
         }
         // Narrow down to a block by the sums, then walk its units.
-        const char16_t* units = piece.buffer->data + piece.offset;
-        std::size_t low = start;
-        if (count > 2 * kStride) {
-          std::size_t high = start + count;
-          while (high - low > kStride) {
-            std::size_t middle = low + (high - low) / 2;
-            if (IsLow(units[middle]) && IsHigh(units[middle - 1])) ++middle;  // not inside a pair
-            if (before + WidthIn(piece, start, middle) <= x) {
-              low = middle;
-            } else {
-              high = middle;
+        found = WithUnits(*piece.buffer, [&](const auto* buffer_units) {
+          const auto* units = buffer_units + piece.offset;
+          std::size_t low = start;
+          if (count > 2 * kStride) {
+            std::size_t high = start + count;
+            while (high - low > kStride) {
+              std::size_t middle = low + (high - low) / 2;
+              if (IsLow(units[middle]) && IsHigh(units[middle - 1])) ++middle;  // not inside a pair
+              if (before + WidthIn(piece, start, middle) <= x) {
+                low = middle;
+              } else {
+                high = middle;
+              }
             }
           }
-        }
-        Width reached = before + WidthIn(piece, start, low);
-        std::size_t i = low;
-        while (i < start + count) {
-          const std::size_t next =
-              IsHigh(units[i]) && i + 1 < start + count && IsLow(units[i + 1]) ? i + 2 : i + 1;
-          const Width advance = SumAdvances(units + i, next - i);
-          if (reached + advance > x) break;
-          reached += advance;
-          i = next;
-        }
-        found = at + static_cast<Position>(i - start);
+          Width reached = before + WidthIn(piece, start, low);
+          std::size_t i = low;
+          while (i < start + count) {
+            const std::size_t next =
+                IsHigh(units[i]) && i + 1 < start + count && IsLow(units[i + 1]) ? i + 2 : i + 1;
+            const Width advance = SumAdvances(units + i, next - i);
+            if (reached + advance > x) break;
+            reached += advance;
+            i = next;
+          }
+          return at + static_cast<Position>(i - start);
+        });
         return false;
       });
   return found;
@@ -550,11 +579,13 @@ Position TextGeometry::PositionAt(const PieceTable& text, Position from, Positio
 
 Width TextGeometry::WidestLine(const PieceTable& text, Position from, Position to) {
   LineScan scan;
-  text.ForEachPiece(
-      from, to - from, [&](const Piece& piece, std::size_t start, std::size_t count, Position) {
-        scan.Run(piece.buffer->data + piece.offset + start, 0, count, count, advances_);
-        return true;
-      });
+  text.ForEachPiece(from, to - from,
+                    [&](const Piece& piece, std::size_t start, std::size_t count, Position) {
+                      WithUnits(*piece.buffer, [&](const auto* units) {
+                        scan.Run(units + piece.offset + start, 0, count, count, advances_);
+                      });
+                      return true;
+                    });
   return std::max(scan.widest, scan.line);
 }
 
@@ -566,7 +597,9 @@ Width TextGeometry::WidestLine(const PieceTable& text) {
         if (whole_buffer && count > 2 * kStride && !HasSums(piece.buffer)) {
           Sum(piece.buffer, scan);  // the buffer's sums come with the same pass
         } else {
-          scan.Run(piece.buffer->data + piece.offset + from, 0, count, count, advances_);
+          WithUnits(*piece.buffer, [&](const auto* units) {
+            scan.Run(units + piece.offset + from, 0, count, count, advances_);
+          });
         }
         return true;
       });

@@ -148,7 +148,8 @@ class TextGeometry {
   // The width of units [from, to) of a piece's buffer.
   Width WidthIn(const Piece& piece, std::size_t from, std::size_t to);
   // The width of units, a pair's advance counted at its first unit.
-  Width SumAdvances(const char16_t* units, std::size_t count);
+  template <typename Unit>
+  Width SumAdvances(const Unit* units, std::size_t count);
   // The first unit of units [from, to) of a piece's buffer that marks
   // asks for, or to.
   std::size_t NextMarkIn(const Piece& piece, std::size_t from, std::size_t to, unsigned marks);
