@@ -63,6 +63,11 @@ void TMemo::SetText(std::u16string text) {
 
 void TMemo::SetText(const QString& text) { SetText(ToU16String(text)); }
 
+void TMemo::SetLatin1Text(std::string units) {
+  document_.SetLatin1Text(std::move(units));
+  EnsureVisible(document_.Caret());
+}
+
 void TMemo::Clear() { SetText(std::u16string()); }
 
 void TMemo::InsertAt(Position position, std::u16string_view text) {

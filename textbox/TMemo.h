@@ -41,11 +41,13 @@ class TMemo : public QAbstractScrollArea {
   // The whole text, copied.
   QString Text() const;
   // The whole text in the runs it lies in, valid until the text changes.
-  std::vector<std::u16string_view> Runs() const { return document_.Runs(); }
+  std::vector<text::Run> Runs() const { return document_.Runs(); }
   // Holds exactly text afterwards, taking its storage when it can; an equal
   // text changes nothing. The selection follows the text around the change.
   void SetText(std::u16string text);
   void SetText(const QString& text);
+  // The same with units of one byte each, Latin-1.
+  void SetLatin1Text(std::string units);
   void Clear();
   // Writes text at position, as one undo step; the selection keeps its
   // place in the text around it.

@@ -15,6 +15,20 @@ const QString& PlainText() {
   return plain;
 }
 
+// Writes the UTF-8 of count Latin-1 units at out; returns its end.
+char* Latin1ToUtf8(const unsigned char* units, std::size_t count, char* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char unit = units[i];
+    if (unit < 0x80) {
+      *out++ = static_cast<char>(unit);
+    } else {
+      *out++ = static_cast<char>(0xC0 | (unit >> 6));
+      *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 QString TextOf(std::span<const text::Piece> pieces, qsizetype limit) {
@@ -23,9 +37,13 @@ QString TextOf(std::span<const text::Piece> pieces, qsizetype limit) {
   QString text;
   text.reserve(std::min(length, limit));
   for (const text::Piece& piece : pieces) {
-    const std::u16string_view run = piece.View();
+    const text::Run run = piece.View();
     const qsizetype taken = std::min(static_cast<qsizetype>(run.size()), limit - text.size());
-    text.append(QStringView(run.data(), taken));
+    if (run.IsLatin1()) {
+      text.append(QLatin1StringView(reinterpret_cast<const char*>(run.Latin1Units()), taken));
+    } else {
+      text.append(QStringView(run.Utf16().data(), taken));
+    }
     if (text.size() == limit) break;
   }
   return text;
@@ -50,8 +68,19 @@ QVariant TextMimeData::retrieveData(const QString& type, QMetaType preferred) co
   QByteArray utf8(encoder.requiredSpace(length), Qt::Uninitialized);
   char* out = utf8.data();
   for (const text::Piece& piece : pieces_) {
-    const std::u16string_view run = piece.View();
-    out = encoder.appendToBuffer(out, QStringView(run.data(), static_cast<qsizetype>(run.size())));
+    const text::Run run = piece.View();
+    if (!run.IsLatin1()) {
+      const std::u16string_view units = run.Utf16();
+      out = encoder.appendToBuffer(out,
+                                   QStringView(units.data(), static_cast<qsizetype>(units.size())));
+      continue;
+    }
+    // Its first unit through the encoder, which ends a pair the run before
+    // left open; the rest straight from Latin-1, one or two bytes a unit.
+    if (run.empty()) continue;
+    const char16_t first = run[0];
+    out = encoder.appendToBuffer(out, QStringView(&first, 1));
+    out = Latin1ToUtf8(run.Latin1Units() + 1, run.size() - 1, out);
   }
   utf8.truncate(out - utf8.data());
   return utf8;

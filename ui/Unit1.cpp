@@ -77,7 +77,7 @@ void TForm1::RadioButton1Change(QObject*) {
   Guard([this] { commands_.RadioButton1Change(); });
 }
 
-std::vector<std::u16string_view> TForm1::InputRuns() { return Memo1->Runs(); }
+std::vector<TextRun> TForm1::InputRuns() { return Memo1->Runs(); }
 
 void TForm1::PrependToInput(std::u16string_view text) { Memo1->InsertAt(0, text); }
 
@@ -85,7 +85,13 @@ void TForm1::ClearInput() { Memo1->Clear(); }
 
 void TForm1::AddInputLine(std::u16string_view line) { Memo1->AddLine(line); }
 
-void TForm1::ReplaceOutputText(std::u16string text) { Memo2->SetText(std::move(text)); }
+void TForm1::ReplaceOutputText(CompactText text) {
+  if (auto* latin1 = std::get_if<Latin1Text>(&text)) {
+    Memo2->SetLatin1Text(std::move(latin1->units));
+  } else {
+    Memo2->SetText(std::move(std::get<std::u16string>(text)));
+  }
+}
 
 void TForm1::SelectInput(std::size_t from, std::size_t to) {
   const auto start = static_cast<TMemo::Position>(from);

@@ -54,11 +54,11 @@ class TForm1 : public TForm, public FormControls {
   void FailureShown(const std::exception_ptr& failure) override;
 
  private:
-  std::vector<std::u16string_view> InputRuns() override;
+  std::vector<TextRun> InputRuns() override;
   void PrependToInput(std::u16string_view text) override;
   void ClearInput() override;
   void AddInputLine(std::u16string_view line) override;
-  void ReplaceOutputText(std::u16string text) override;
+  void ReplaceOutputText(CompactText text) override;
   void SelectInput(std::size_t from, std::size_t to) override;
   bool IsStringSelected() const override;
   bool IsUrlSelected() const override;

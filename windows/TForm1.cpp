@@ -392,13 +392,13 @@ void TForm1::DrawLogo(HDC dc, const RECT& box) const {
   DeleteDC(source);
 }
 
-std::vector<std::u16string_view> TForm1::InputRuns() {
+std::vector<TextRun> TForm1::InputRuns() {
   const HWND memo = Control(ControlId::kMemo1);
   const int length = GetWindowTextLengthW(memo);
   input_.assign(static_cast<std::size_t>(length) + 1, u'\0');
   const int copied = GetWindowTextW(memo, reinterpret_cast<wchar_t*>(input_.data()), length + 1);
   input_.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return {input_};
+  return {TextRun(input_)};
 }
 
 void TForm1::PrependToInput(std::u16string_view text) {
@@ -421,9 +421,10 @@ void TForm1::AddInputLine(std::u16string_view line) {
   SetSelection(memo, line.size(), line.size());
 }
 
-void TForm1::ReplaceOutputText(std::u16string text) {
+void TForm1::ReplaceOutputText(CompactText compact) {
   // An edit control ends its text at U+0000: the character is shown as the
   // symbol that stands for it.
+  std::u16string text = ToUtf16(compact);
   std::replace(text.begin(), text.end(), u'\0', u'\u2400');
   SetWindowTextW(Control(ControlId::kMemo2), Wide(text));
 }

@@ -11,26 +11,26 @@
 namespace corvuna {
 namespace {
 
-using Runs = std::vector<std::u16string_view>;
+using Runs = std::vector<TextRun>;
 
 std::size_t LengthOf(const Runs& runs) {
   std::size_t length = 0;
-  for (const std::u16string_view run : runs) length += run.size();
+  for (const TextRun& run : runs) length += run.size();
   return length;
 }
 
 // Units [from, from + count) of a text in runs, fewer at its end.
 std::u16string Read(const Runs& runs, std::size_t from, std::size_t count) {
   std::u16string units;
-  for (std::u16string_view run : runs) {
+  for (TextRun run : runs) {
     if (units.size() == count) break;
     if (from >= run.size()) {
       from -= run.size();
       continue;
     }
-    run.remove_prefix(from);
+    run = run.substr(from);
     from = 0;
-    units += run.substr(0, count - units.size());
+    for (std::size_t i = 0; i < run.size() && units.size() < count; ++i) units += run[i];
   }
   return units;
 }

@@ -31,7 +31,7 @@ class FormCommands {
   void DecodeErrorShown(const EConvertError& error);
 
  private:
-  void EncodeAsUrl(const std::vector<std::u16string_view>& input);
+  void EncodeAsUrl(const std::vector<TextRun>& input);
 
   FormControls& controls_;
 };
