@@ -1,6 +1,7 @@
 // In-memory stand-in for the window, for running the commands without one.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -26,16 +27,28 @@ class FakeControls : public FormControls {
   // Where the input is cut into runs, as a text box holds pasted and typed
   // text; cuts past its end are ignored.
   std::vector<std::size_t> input_cuts;
+  // The runs in one byte a unit where every unit of the input is below
+  // U+0100, as a text box keeps such text.
+  bool latin1_runs = false;
+  // Whether the output was last written in one byte a unit.
+  bool output_latin1 = false;
 
-  std::vector<std::u16string_view> InputRuns() override {
-    std::vector<std::u16string_view> runs;
+  std::vector<TextRun> InputRuns() override {
+    const bool latin1 = latin1_runs && std::all_of(input.begin(), input.end(),
+                                                   [](char16_t unit) { return unit < 0x100; });
+    input_latin1.assign(input.begin(), input.end());
+    const auto run = [&](std::size_t from, std::size_t count) {
+      return latin1 ? TextRun::Latin1(std::string_view(input_latin1).substr(from, count))
+                    : TextRun(std::u16string_view(input).substr(from, count));
+    };
+    std::vector<TextRun> runs;
     std::size_t from = 0;
     for (const std::size_t cut : input_cuts) {
       if (cut < from || cut > input.size()) continue;
-      runs.push_back(std::u16string_view(input).substr(from, cut - from));
+      runs.push_back(run(from, cut - from));
       from = cut;
     }
-    runs.push_back(std::u16string_view(input).substr(from));
+    runs.push_back(run(from, input.size() - from));
     return runs;
   }
   void PrependToInput(std::u16string_view text) override { input.insert(0, text); }
@@ -44,9 +57,10 @@ class FakeControls : public FormControls {
     if (!input.empty()) throw std::logic_error("a line is only ever added to an empty input");
     input = line;
   }
-  void ReplaceOutputText(std::u16string text) override {
+  void ReplaceOutputText(CompactText text) override {
     if (before_output_write) before_output_write();
-    output = std::move(text);
+    output_latin1 = std::holds_alternative<Latin1Text>(text);
+    output = ToUtf16(text);
     ++output_writes;
   }
   void SelectInput(std::size_t from, std::size_t to) override { input_selection = {from, to}; }
@@ -54,6 +68,9 @@ class FakeControls : public FormControls {
   bool IsUrlSelected() const override { return url_selected; }
   void ShowMessage(std::u16string_view text) override { messages.emplace_back(text); }
   void SetCaption(std::u16string_view text) override { caption = text; }
+
+ private:
+  std::string input_latin1;  // what Latin-1 runs point into
 };
 
 }  // namespace corvuna

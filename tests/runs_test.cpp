@@ -13,6 +13,7 @@
 
 #include "CodecCases.h"
 #include "Decoding.h"
+#include "HeldRuns.h"
 #include "codec/Seams.h"
 #include "codec/TextParts.h"
 #include "codec/UURIEncode.h"
@@ -23,26 +24,30 @@
 namespace corvuna {
 namespace {
 
-std::vector<std::u16string_view> CutAt(std::u16string_view text,
-                                       const std::vector<std::size_t>& cuts) {
-  std::vector<std::u16string_view> runs;
-  std::size_t from = 0;
-  for (std::size_t cut : cuts) {
-    cut = std::min(cut, text.size());
-    runs.push_back(text.substr(from, cut - from));
-    from = cut;
+constexpr Widths kAllWidths[] = {Widths::kUtf16, Widths::kLatin1WhereItCan,
+                                 Widths::kEveryOtherWhereItCan};
+
+std::string WidthsName(Widths widths) {
+  switch (widths) {
+    case Widths::kUtf16:
+      return "UTF-16 runs";
+    case Widths::kLatin1WhereItCan:
+      return "Latin-1 runs where they can be";
+    case Widths::kEveryOtherWhereItCan:
+      return "every other run Latin-1";
   }
-  runs.push_back(text.substr(from));
-  return runs;
+  return {};
 }
 
 void ExpectTheSameAsJoined(std::u16string_view text, const std::vector<std::size_t>& cuts) {
-  const std::vector<std::u16string_view> runs = CutAt(text, cuts);
   std::string where = "cut at";
   for (const std::size_t cut : cuts) where += " " + std::to_string(cut);
-  EXPECT_EQ(URIEncode(runs), URIEncode(text)) << where;
-  EXPECT_EQ(FormEncode(runs), FormEncode(text)) << where;
-  EXPECT_EQ(DecodeOf(runs), DecodeOf(text)) << where;
+  for (const Widths widths : kAllWidths) {
+    const HeldRuns runs(text, cuts, widths);
+    EXPECT_EQ(Unpacked(URIEncode(runs)), URIEncode(text)) << where << ", " << WidthsName(widths);
+    EXPECT_EQ(Unpacked(FormEncode(runs)), FormEncode(text)) << where << ", " << WidthsName(widths);
+    EXPECT_EQ(DecodeOf(TextRuns(runs)), DecodeOf(text)) << where << ", " << WidthsName(widths);
+  }
 }
 
 std::vector<std::u16string> TableTexts() {
@@ -86,52 +91,94 @@ TEST(TextRuns, RandomTextsInManyRuns) {
   }
 }
 
+// Whether part lies inside run's own units.
+bool LiesIn(TextRun part, TextRun run) {
+  if (part.IsLatin1() != run.IsLatin1()) return false;
+  if (part.IsLatin1()) {
+    return part.Latin1Units() >= run.Latin1Units() &&
+           part.Latin1Units() < run.Latin1Units() + run.size();
+  }
+  return part.Utf16().data() >= run.Utf16().data() &&
+         part.Utf16().data() < run.Utf16().data() + run.size();
+}
+
 // A long text in runs is read where it lies: only a few units around each
 // cut between runs are copied.
 TEST(TextRuns, CopiesOnlyAroundTheCuts) {
   std::u16string text;
   for (int i = 0; i < 2000; ++i) text += u"caf\u00E9 %E6%97%A5%F0%9F%98%80 \U0001F600 ";
-  for (const CutTest test : {EncodingCutsCleanly, DecodingCutsCleanly}) {
-    for (std::size_t first = 1000; first < 1040; ++first) {
-      const std::vector<std::u16string_view> runs = CutAt(text, {first, first + 5000});
-      const TextParts parts(runs, test);
-      std::size_t in_runs = 0;
-      for (const TextPart& part : parts.Parts()) {
-        const bool in_a_run = std::any_of(runs.begin(), runs.end(), [&](std::u16string_view run) {
-          return part.units.data() >= run.data() && part.units.data() < run.data() + run.size();
-        });
-        if (in_a_run) {
-          in_runs += part.units.size();
-        } else {
-          EXPECT_LE(part.units.size(), 32U) << "a copied part at " << part.at;
+  std::u16string latin1_text;
+  for (int i = 0; i < 2000; ++i) latin1_text += u"caf\u00E9 %E6%97%A5%F0%9F%98%80 na\u00EFve ";
+  for (const std::u16string& whole : {text, latin1_text}) {
+    for (const CutTest test : {EncodingCutsCleanly, DecodingCutsCleanly}) {
+      for (std::size_t first = 1000; first < 1040; ++first) {
+        const HeldRuns runs(whole, std::vector<std::size_t>{first, first + 5000},
+                            Widths::kEveryOtherWhereItCan);
+        const TextParts parts(runs, test);
+        std::size_t in_runs = 0;
+        for (const TextPart& part : parts.Parts()) {
+          const bool in_a_run = std::any_of(runs.Runs().begin(), runs.Runs().end(),
+                                            [&](TextRun run) { return LiesIn(part.units, run); });
+          if (in_a_run) {
+            in_runs += part.units.size();
+          } else {
+            EXPECT_LE(part.units.size(), 32U) << "a copied part at " << part.at;
+          }
         }
+        EXPECT_EQ(parts.Size(), whole.size());
+        EXPECT_GE(in_runs, whole.size() - 64);
       }
-      EXPECT_EQ(parts.Size(), text.size());
-      EXPECT_GE(in_runs, text.size() - 64);
     }
   }
 }
 
-// Long enough to be worked on in two halves at once: the table's cases one
-// after another (an "x" between them, so that no two of them run into each
-// other), whose results are the cases' results one after another.
-TEST(TextRuns, ALongTextGivesWhatItsCasesGiveOneAfterAnother) {
+// A long text of the table's cases one after another (an "x" between them,
+// so that no two of them run into each other), whose encodings and
+// decodings are the cases' results one after another.
+struct LongText {
   std::u16string text, uri, form, encoded, decoded;
+};
+
+// Of the cases for which keep is true.
+template <typename Keep>
+LongText LongTextOf(const Keep& keep) {
+  LongText long_text;
   std::mt19937 random(3);
-  while (text.size() < (std::size_t{3} << 20)) {
+  while (long_text.text.size() < (std::size_t{3} << 20)) {
     const EncodeCase& e = kEncodeCases[random() % std::size(kEncodeCases)];
-    text += e.text + u"x";
-    uri += e.uri + u"x";
-    form += e.form + u"x";
     const DecodeCase& d = kDecodeCases[random() % std::size(kDecodeCases)];
-    encoded += d.encoded + u"x";
-    decoded += d.text + u"x";
+    if (!keep(e.text) || !keep(d.text)) continue;
+    long_text.text += e.text + u"x";
+    long_text.uri += e.uri + u"x";
+    long_text.form += e.form + u"x";
+    long_text.encoded += d.encoded + u"x";
+    long_text.decoded += d.text + u"x";
   }
-  for (const std::vector<std::size_t>& cuts :
-       {std::vector<std::size_t>{}, {1}, {text.size() / 2 - 1}, {1000, 2000000, 2000001}}) {
-    EXPECT_EQ(URIEncode(CutAt(text, cuts)), uri);
-    EXPECT_EQ(FormEncode(CutAt(text, cuts)), form);
-    EXPECT_EQ(DecodeOf(CutAt(encoded, cuts)), (Decoded{decoded, std::nullopt}));
+  return long_text;
+}
+
+bool IsLatin1(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit <= 0xFF; });
+}
+
+// Long enough to be worked on in two halves at once, in runs of either
+// width, and decoded to a text of either width.
+TEST(TextRuns, ALongTextGivesWhatItsCasesGiveOneAfterAnother) {
+  for (const LongText& whole :
+       {LongTextOf([](std::u16string_view) { return true; }),
+        LongTextOf([](std::u16string_view text) { return IsLatin1(text); })}) {
+    const std::size_t size = whole.text.size();
+    for (const std::vector<std::size_t>& cuts :
+         {std::vector<std::size_t>{}, {1}, {size / 2 - 1}, {1000, 2000000, 2000001}}) {
+      for (const Widths widths : kAllWidths) {
+        const std::string where = WidthsName(widths) + (IsLatin1(whole.text) ? ", Latin-1" : "");
+        EXPECT_EQ(Unpacked(URIEncode(HeldRuns(whole.text, cuts, widths))), whole.uri) << where;
+        EXPECT_EQ(Unpacked(FormEncode(HeldRuns(whole.text, cuts, widths))), whole.form) << where;
+        EXPECT_EQ(DecodeOf(TextRuns(HeldRuns(whole.encoded, cuts, widths))),
+                  (Decoded{whole.decoded, std::nullopt}))
+            << where;
+      }
+    }
   }
 }
 
@@ -152,7 +199,10 @@ TEST(TextRuns, ALongTextReportsItsFirstBadEscape) {
     for (const std::size_t where : bad) broken.replace(where, 3, u"%zz");
     for (const std::vector<std::size_t>& cuts :
          {std::vector<std::size_t>{}, {bad.front() + 1}, {bad.front() + 2, bad.back() + 1}}) {
-      EXPECT_EQ(DecodeOf(CutAt(broken, cuts)).error, bad.front());
+      for (const Widths widths : kAllWidths) {
+        EXPECT_EQ(DecodeOf(TextRuns(HeldRuns(broken, cuts, widths))).error, bad.front())
+            << WidthsName(widths);
+      }
     }
   }
 }
@@ -178,10 +228,14 @@ TEST(TextRuns, ALongTextWithStretchesThatCannotBeCut) {
         std::u16string long_text = text;
         long_text.insert(at, continuations(count));
         if (broken) long_text.replace(at + 3 * count - 3, 3, u"%8z");
+        const Decoded expected = DecodeOf(std::u16string_view(long_text));
         for (const std::vector<std::size_t>& cuts :
              {std::vector<std::size_t>{}, {at + count}, {1000, at + 3 * count + 1}}) {
-          EXPECT_EQ(DecodeOf(CutAt(long_text, cuts)), DecodeOf(std::u16string_view(long_text)))
-              << count << " escapes at " << at << (broken ? ", the last one bad" : "");
+          for (const Widths widths : kAllWidths) {
+            EXPECT_EQ(DecodeOf(TextRuns(HeldRuns(long_text, cuts, widths))), expected)
+                << count << " escapes at " << at << (broken ? ", the last one bad, " : ", ")
+                << WidthsName(widths);
+          }
         }
       }
     }
@@ -208,12 +262,14 @@ class Placed {
 };
 
 struct Results {
-  std::u16string uri, form;
+  std::optional<std::u16string> uri, form;
   Decoded decoded;
   bool operator==(const Results&) const = default;
 };
 
-Results ResultsOf(TextRuns runs) { return {URIEncode(runs), FormEncode(runs), DecodeOf(runs)}; }
+Results ResultsOf(TextRuns runs) {
+  return {Unpacked(URIEncode(runs)), Unpacked(FormEncode(runs)), DecodeOf(runs)};
+}
 
 // What a text gives through the entry points for one string.
 Results ResultsOf(std::u16string_view text) {
@@ -255,8 +311,13 @@ TEST(TextRuns, SeamsAtEveryPlaceGiveWhatTheWholeTextGives) {
                                   ", chunk " + std::to_string(chunk) +
                                   (&text == &bad ? ", a bad escape" : "");
         EXPECT_EQ(ResultsOf(std::u16string_view(text)), expected) << where;
-        EXPECT_EQ(ResultsOf(CutAt(text, {at})), expected) << where;
-        EXPECT_EQ(ResultsOf(CutAt(text, {at - 1, at + 1})), expected) << where;
+        for (const Widths widths : kAllWidths) {
+          const std::vector<std::size_t> one_cut = {at}, two_cuts = {at - 1, at + 1};
+          EXPECT_EQ(ResultsOf(HeldRuns(text, one_cut, widths)), expected)
+              << where << ", " << WidthsName(widths);
+          EXPECT_EQ(ResultsOf(HeldRuns(text, two_cuts, widths)), expected)
+              << where << ", " << WidthsName(widths);
+        }
       }
     }
   }
@@ -281,10 +342,15 @@ TEST(TextRuns, TheSeamFixturesComeBackExactly) {
       const Placed placed(*kernel, {});
       for (const std::vector<std::size_t>& cuts :
            {std::vector<std::size_t>{}, {encoded.size() / 2 + 1}, {1000, encoded.size() - 64}}) {
-        const std::string where = std::string(name) + ", " + kernel->name;
-        EXPECT_EQ(DecodeOf(CutAt(encoded, cuts)), (Decoded{text, std::nullopt})) << where;
-        EXPECT_EQ(URIEncode(CutAt(text, cuts)), encoded) << where;
-        EXPECT_EQ(FormEncode(CutAt(text, cuts)), form) << where;
+        for (const Widths widths : kAllWidths) {
+          const std::string where =
+              std::string(name) + ", " + kernel->name + ", " + WidthsName(widths);
+          EXPECT_EQ(DecodeOf(TextRuns(HeldRuns(encoded, cuts, widths))),
+                    (Decoded{text, std::nullopt}))
+              << where;
+          EXPECT_EQ(Unpacked(URIEncode(HeldRuns(text, cuts, widths))), encoded) << where;
+          EXPECT_EQ(Unpacked(FormEncode(HeldRuns(text, cuts, widths))), form) << where;
+        }
       }
     }
   }
@@ -300,8 +366,10 @@ TEST(TextRuns, TextsAroundTheTwoHalvesLength) {
     std::size_t end = size;
     while (encoded[end - 1] == u'%' || encoded[end - 2] == u'%') --end;
     const std::u16string_view text = std::u16string_view(encoded).substr(0, end);
-    const std::vector<std::u16string_view> runs = {text};
-    EXPECT_EQ(ResultsOf(TextRuns(runs)), ResultsOf(text)) << end;
+    for (const Widths widths : kAllWidths) {
+      EXPECT_EQ(ResultsOf(HeldRuns(text, {}, widths)), ResultsOf(text))
+          << end << ", " << WidthsName(widths);
+    }
   }
 }
 

@@ -2,8 +2,10 @@
 // by an index that edits keep up to date, and undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "text/Partitioning.h"
@@ -33,6 +35,39 @@ std::vector<Position> StartsOf(const TextDocument& document) {
   return starts;
 }
 
+// The widths the document's runs are held in, in order, each once for a
+// stretch of runs of one width: "1" for one byte a unit, "2" for UTF-16.
+std::string WidthsOf(const TextDocument& document) {
+  std::string widths;
+  for (const Run run : document.Runs()) {
+    const char width = run.IsLatin1() ? '1' : '2';
+    if (!widths.empty() && widths.back() == width) continue;
+    if (!widths.empty()) widths += ' ';
+    widths += width;
+  }
+  return widths;
+}
+
+// How a text comes into a document: set, held in one byte a unit where it
+// can be, or typed, held as typing is, in UTF-16.
+enum class Entry { kSet, kTyped };
+
+void Enter(TextDocument& document, std::u16string_view text, Entry entry) {
+  if (entry == Entry::kSet) {
+    document.SetText(std::u16string(text));
+  } else {
+    document.ReplaceSelection(text, EditKind::kTyping);
+    document.SealHistory();
+  }
+  const bool latin1 =
+      std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit <= 0xFF; });
+  if (!text.empty()) {
+    ASSERT_EQ(WidthsOf(document), entry == Entry::kSet && latin1 ? "1" : "2");
+  }
+}
+
+const char* NameOf(Entry entry) { return entry == Entry::kSet ? "Set" : "Typed"; }
+
 void ExpectConsistent(const TextDocument& document, std::u16string_view expected) {
   ASSERT_EQ(document.ReadAll(), expected);
   ASSERT_EQ(document.Length(), static_cast<Position>(expected.size()));
@@ -58,15 +93,25 @@ const LineCase kLineCases[] = {
     {u"\u2028\u2029\u0085\v\f", {0}, "other separators are characters"},
 };
 
-class LineIndexCase : public testing::TestWithParam<LineCase> {};
-
-TEST_P(LineIndexCase, FindsTheLineStarts) {
-  TextDocument document;
-  document.SetText(std::u16string(GetParam().text));
-  EXPECT_EQ(StartsOf(document), GetParam().starts);
+// Each table case in a text held in either width.
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<std::tuple<Case, Entry>>& info) {
+  return NameOf(std::get<1>(info.param)) + std::to_string(info.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, LineIndexCase, testing::ValuesIn(kLineCases));
+class LineIndexCase : public testing::TestWithParam<std::tuple<LineCase, Entry>> {};
+
+TEST_P(LineIndexCase, FindsTheLineStarts) {
+  const auto& [c, entry] = GetParam();
+  TextDocument document;
+  Enter(document, c.text, entry);
+  EXPECT_EQ(StartsOf(document), c.starts) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LineIndexCase,
+                         testing::Combine(testing::ValuesIn(kLineCases),
+                                          testing::Values(Entry::kSet, Entry::kTyped)),
+                         CaseName<LineCase>);
 
 struct EditCase {
   std::u16string before;
@@ -87,14 +132,16 @@ const EditCase kEditCases[] = {
     {u"a\nb", 0, 3, u"x\ry", "replacing everything"},
     {u"\n", 0, 0, u"\r", "CR before an LF at the start"},
     {u"a\r", 2, 2, u"\n", "LF written at the end after a CR"},
+    {u"caf\u00E9\r\nx", 3, 5, u"\u20AC", "a character beyond Latin-1 written over a break"},
 };
 
-class EditCaseTest : public testing::TestWithParam<EditCase> {};
+class EditCaseTest : public testing::TestWithParam<std::tuple<EditCase, Entry>> {};
 
 TEST_P(EditCaseTest, KeepsTheIndexAsIfBuiltAfresh) {
-  const EditCase& c = GetParam();
+  const auto& [c, entry] = GetParam();
+  SCOPED_TRACE(c.why);
   TextDocument document;
-  document.SetText(std::u16string(c.before));
+  Enter(document, c.before, entry);
   document.Select(c.from, c.to);
   document.ReplaceSelection(std::u16string_view(c.written), EditKind::kOther);
   std::u16string expected = c.before;
@@ -107,14 +154,21 @@ TEST_P(EditCaseTest, KeepsTheIndexAsIfBuiltAfresh) {
   ExpectConsistent(document, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, EditCaseTest, testing::ValuesIn(kEditCases));
+INSTANTIATE_TEST_SUITE_P(Edits, EditCaseTest,
+                         testing::Combine(testing::ValuesIn(kEditCases),
+                                          testing::Values(Entry::kSet, Entry::kTyped)),
+                         CaseName<EditCase>);
 
 // Random edits of text rich in line breaks, each checked against a plain
 // string, then all undone and redone.
 TEST(TextDocument, RandomEditsMatchAPlainString) {
   std::mt19937 random(7);
-  const std::u16string alphabet = u"ab\r\n\r\n\u00E9\U0001F600";
-  for (int round = 0; round < 20; ++round) {
+  const std::u16string any_alphabet = u"ab\r\n\r\n\u00E9\U0001F600";
+  // Long writings of these are held in one byte a unit, among typing that
+  // is not and pieces that are of either width.
+  const std::u16string latin1_alphabet = u"ab\r\n\r\n\u00E9\u00FF";
+  for (int round = 0; round < 40; ++round) {
+    const std::u16string& alphabet = round < 20 ? any_alphabet : latin1_alphabet;
     TextDocument document;
     std::u16string expected;
     std::vector<std::u16string> history = {expected};
@@ -129,7 +183,11 @@ TEST(TextDocument, RandomEditsMatchAPlainString) {
         written += alphabet[random() % alphabet.size()];
       }
       document.Select(from, to);
-      document.ReplaceSelection(std::u16string_view(written), EditKind::kOther);
+      if (random() % 2 == 0) {
+        document.ReplaceSelection(std::u16string_view(written), EditKind::kOther);
+      } else {
+        document.ReplaceSelection(std::u16string(written), EditKind::kOther);  // pasted
+      }
       expected.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from),
                        written);
       ExpectConsistent(document, expected);
@@ -144,7 +202,70 @@ TEST(TextDocument, RandomEditsMatchAPlainString) {
       document.Redo();
       ExpectConsistent(document, *state);
     }
+    if (round % 5 == 0 && round >= 20) {
+      EXPECT_NE(WidthsOf(document), "2") << "round " << round << " holds nothing a byte a unit";
+    }
   }
+}
+
+// A character beyond Latin-1 typed into a text held in one byte a unit: the
+// text, its lines and its runs' widths stay exact through edits around it
+// and their undoing, which brings back each text held as it was.
+TEST(TextDocument, TextsChangeWidthInAnEditAndBackInItsUndo) {
+  struct State {
+    std::u16string text;
+    std::string widths;
+  };
+  std::vector<State> states(1);
+  for (int i = 0; i < 3000; ++i) states[0].text += u"caf\u00E9 na\u00EFve\r\n";
+  states[0].widths = "1";
+  const auto next = [&states](std::size_t at, std::size_t erased, std::u16string_view written,
+                              std::string widths) {
+    std::u16string text = states.back().text;
+    text.replace(at, erased, written);
+    states.push_back({std::move(text), std::move(widths)});
+  };
+  TextDocument document;
+  document.SetText(std::u16string(states[0].text));
+  document.SealHistory();
+  ExpectConsistent(document, states.back().text);
+  ASSERT_EQ(WidthsOf(document), states.back().widths);
+
+  const Position middle = static_cast<Position>(states[0].text.size() / 2 + 3);
+  const auto at = static_cast<std::size_t>(middle);
+  document.Select(middle, middle);
+  document.ReplaceSelection(std::u16string_view(u"\u65E5"), EditKind::kTyping);
+  next(at, 0, u"\u65E5", "1 2 1");
+  // Erased across both widths, then a pasted Latin-1 text in its place.
+  document.Erase(middle - 6, middle + 6, EditKind::kDeletingBack);
+  next(at - 6, 12, u"", "1");
+  const std::u16string pasted(8000, u'\u00E9');
+  document.ReplaceSelection(std::u16string(pasted), EditKind::kOther);
+  next(at - 6, 0, pasted, "1");
+  ExpectConsistent(document, states.back().text);
+  EXPECT_EQ(WidthsOf(document), states.back().widths);
+
+  for (std::size_t state = states.size() - 1; state-- > 0;) {
+    document.Undo();
+    ExpectConsistent(document, states[state].text);
+    EXPECT_EQ(WidthsOf(document), states[state].widths) << "undone to " << state;
+  }
+  for (std::size_t state = 1; state < states.size(); ++state) {
+    document.Redo();
+    ExpectConsistent(document, states[state].text);
+    EXPECT_EQ(WidthsOf(document), states[state].widths) << "redone to " << state;
+  }
+  // Set anew with one wide character: the new text is taken whole; undone,
+  // what the two texts share stays where it lies, in the new text.
+  std::u16string wide = states.back().text;
+  wide[10] = u'\u20AC';
+  document.SetText(std::u16string(wide));
+  ExpectConsistent(document, wide);
+  EXPECT_EQ(WidthsOf(document), "2");
+  document.Undo();
+  ExpectConsistent(document, states.back().text);
+  document.Redo();
+  ExpectConsistent(document, wide);
 }
 
 TEST(Partitioning, RandomChangesMatchAPlainList) {
@@ -185,11 +306,40 @@ TEST(Partitioning, RandomChangesMatchAPlainList) {
 TEST(TextDocument, TakesASetTextsStorageWithoutACopy) {
   TextDocument document;
   document.KeepHistory(false);
-  std::u16string text(100000, u'x');
+  std::u16string text(100000, u'\u65E5');
   const char16_t* storage = text.data();
   document.SetText(std::move(text));
   ASSERT_EQ(document.Runs().size(), 1U);
-  EXPECT_EQ(document.Runs()[0].data(), storage);
+  EXPECT_EQ(document.Runs()[0].Utf16().data(), storage);
+}
+
+// A text whose units are all below U+0100 is held in one byte a unit
+// however it comes: set, pasted or inserted in bulk, or set as Latin-1.
+TEST(TextDocument, HoldsABulkTextInOneByteAUnitWhereItCan) {
+  std::u16string text;
+  for (char16_t unit = 0; text.size() < 20000; unit = static_cast<char16_t>((unit + 7) % 0x100)) {
+    text += unit;
+  }
+  std::string latin1(text.begin(), text.end());
+  const auto entries = {
+      +[](TextDocument& document, const std::u16string& units, const std::string&) {
+        document.SetText(std::u16string(units));
+      },
+      +[](TextDocument& document, const std::u16string& units, const std::string&) {
+        document.ReplaceSelection(std::u16string(units), EditKind::kOther);
+      },
+      +[](TextDocument& document, const std::u16string& units, const std::string&) {
+        document.Insert(0, units);
+      },
+      +[](TextDocument& document, const std::u16string&, const std::string& bytes) {
+        document.SetLatin1Text(std::string(bytes));
+      }};
+  for (const auto enter : entries) {
+    TextDocument document;
+    enter(document, text, latin1);
+    ExpectConsistent(document, text);
+    EXPECT_EQ(WidthsOf(document), "1");
+  }
 }
 
 TEST(TextDocument, SettingAnEqualTextChangesNothing) {
@@ -270,7 +420,7 @@ TEST(TextDocument, WithoutHistoryNothingIsKept) {
 // What each change tells its listener it erased, as text.
 std::u16string ErasedText(const TextChange& change) {
   std::u16string text;
-  for (const Piece& piece : change.erased_pieces) text += piece.View();
+  for (const Piece& piece : change.erased_pieces) piece.View().AppendTo(text);
   return text;
 }
 
@@ -366,8 +516,12 @@ TEST(TextDocument, GivesItsTextInTheRunsItLiesIn) {
   document.SetText(u"abcdef");
   document.Select(3, 3);
   document.ReplaceSelection(std::u16string_view(u"XYZ"), EditKind::kTyping);
-  const std::vector<std::u16string_view> runs = document.Runs();
-  EXPECT_EQ(runs, (std::vector<std::u16string_view>{u"abc", u"XYZ", u"def"}));
+  std::vector<std::u16string> runs;
+  for (const TextRun& run : document.Runs()) {
+    run.AppendTo(runs.emplace_back());
+  }
+  EXPECT_EQ(runs, (std::vector<std::u16string>{u"abc", u"XYZ", u"def"}));
+  EXPECT_EQ(WidthsOf(document), "1 2 1");
   EXPECT_EQ(document.LineEnd(0), 9);
 }
 
@@ -422,15 +576,21 @@ TEST_F(TextGeometryTest, WidthsAndPositionsMatchAPlainCount) {
   // Three characters beyond the BMP whose code points end alike.
   const std::u16string_view alphabet[] = {u"a",          u"b",          u"\u00E9",    u"\u4E2D",
                                           u"\U0001F600", u"\U0001F700", u"\U00020000"};
-  for (int round = 0; round < 6; ++round) {
+  // From the seventh round on, every other piece is long and Latin-1, held
+  // in one byte a unit.
+  const std::u16string_view latin1_alphabet[] = {u"a", u"b", u"\u00E9", u"\u00FF"};
+  for (int round = 0; round < 12; ++round) {
     // Long runs, so that the sums every few hundred units are used, made
     // of pieces, so that runs cross them.
     TextDocument document;
     std::u16string expected;
     for (int edit = 0; edit < 8; ++edit) {
+      const bool latin1 = round >= 6 && edit % 2 == 0;
       std::u16string written;
-      for (auto k = 200 + random() % 3000; k > 0; --k)
-        written += alphabet[random() % std::size(alphabet)];
+      for (auto k = (latin1 ? 5000 : 200) + random() % 3000; k > 0; --k) {
+        written += latin1 ? latin1_alphabet[random() % std::size(latin1_alphabet)]
+                          : alphabet[random() % std::size(alphabet)];
+      }
       const auto at = static_cast<Position>(random() % (expected.size() + 1));
       // Never between the halves of a pair.
       const bool inside_pair = at > 0 && at < static_cast<Position>(expected.size()) &&
@@ -462,6 +622,9 @@ TEST_F(TextGeometryTest, WidthsAndPositionsMatchAPlainCount) {
       }
     }
     EXPECT_EQ(geometry.WidestLine(document.Units()), BruteWidth(expected));
+    if (round >= 6) {
+      EXPECT_NE(WidthsOf(document).find("1 2"), std::string::npos) << "widths mixed";
+    }
   }
 }
 
@@ -474,16 +637,20 @@ TEST_F(TextGeometryTest, MarksAndTabStopsMatchAWalk) {
   const auto shaped = [](std::u16string_view unit) {
     return unit == u"\u0301" || unit == u"\u0645" || unit == u"\U0001F3FD";
   };
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 12; ++round) {
     TextDocument document;
     std::u16string expected;
     std::vector<bool> tab_at, shaped_at;
     for (int edit = 0; edit < 6; ++edit) {
+      // From the seventh round on, every other piece is long and of only
+      // letters and tabs, held in one byte a unit.
+      const bool latin1 = round >= 6 && edit % 2 == 0;
       std::u16string written;
       std::vector<bool> tabs, shapes;
       // Long runs with rare marks, so that whole strides are skipped.
-      for (auto k = 300 + random() % 4000; k > 0; --k) {
-        const std::u16string_view unit = alphabet[random() % 1000 < 990 ? 0 : random() % 7];
+      for (auto k = (latin1 ? 5000 : 300) + random() % 4000; k > 0; --k) {
+        const std::u16string_view unit =
+            alphabet[random() % 1000 < 990 ? 0 : random() % (latin1 ? 2 : 7)];
         written += unit;
         for (std::size_t u = 0; u < unit.size(); ++u) {
           tabs.push_back(u == 0 && unit == u"\t");
@@ -531,6 +698,9 @@ TEST_F(TextGeometryTest, MarksAndTabStopsMatchAWalk) {
     }
     EXPECT_EQ(geometry.LineWidth(document.Units(), 0, document.Length()), x);
     EXPECT_EQ(geometry.WidestLine(document.Units()), x);
+    if (round >= 6) {
+      EXPECT_NE(WidthsOf(document).find("1 2"), std::string::npos) << "widths mixed";
+    }
   }
 }
 
@@ -553,6 +723,7 @@ struct LongTextCase {
   std::size_t line_every;  // units; 0 for one line
   int tabs_per_million;
   bool tab_in_second_half;  // one three quarters in
+  bool latin1 = false;      // of Latin-1 alone, held in one byte a unit
 };
 
 class LongTextSums : public TextGeometryTest, public testing::WithParamInterface<LongTextCase> {};
@@ -560,10 +731,15 @@ class LongTextSums : public TextGeometryTest, public testing::WithParamInterface
 TEST_P(LongTextSums, MatchAWalk) {
   const LongTextCase& c = GetParam();
   std::mt19937 random(31);
-  const std::u16string_view early[] = {u"a", u"b", u"\u00E9", u"\u4E2D", u"\U0001F600", u"\u0645"};
+  const std::vector<std::u16string_view> early =
+      c.latin1 ? std::vector<std::u16string_view>{u"a", u"b", u"\u00E9", u"\u00A0"}
+               : std::vector<std::u16string_view>{u"a",      u"b",          u"\u00E9",
+                                                  u"\u4E2D", u"\U0001F600", u"\u0645"};
   // First met past the units that are summed before the halves start.
-  const std::u16string_view late[] = {u"\u0416", u"\U0001F680", u"\U00020001",
-                                      std::u16string_view(u"\xD800", 1)};
+  const std::vector<std::u16string_view> late =
+      c.latin1 ? std::vector<std::u16string_view>{u"\u00C6", u"\u00FE", u"~"}
+               : std::vector<std::u16string_view>{u"\u0416", u"\U0001F680", u"\U00020001",
+                                                  std::u16string_view(u"\xD800", 1)};
   std::u16string text;
   std::size_t line = 0;
   while (text.size() < (std::size_t{5} << 18)) {
@@ -573,9 +749,9 @@ TEST_P(LongTextSums, MatchAWalk) {
                static_cast<int>(random() % 1000000) < c.tabs_per_million) {
       text += u'\t';
     } else if (text.size() > 200000 && random() % 50 == 0) {
-      text += late[random() % std::size(late)];
+      text += late[random() % late.size()];
     } else {
-      text += early[random() % std::size(early)];
+      text += early[random() % early.size()];
     }
   }
   if (c.tab_in_second_half) text[text.size() / 4 * 3] = u'\t';
@@ -611,6 +787,7 @@ TEST_P(LongTextSums, MatchAWalk) {
 
   TextDocument document;
   document.SetText(std::u16string(text));
+  ASSERT_EQ(WidthsOf(document), c.latin1 ? "1" : "2");
   EXPECT_EQ(geometry.WidestLine(document.Units()), widest);
   for (int probe = 0; probe < 200; ++probe) {
     std::size_t from = random() % text.size();
@@ -641,7 +818,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, LongTextSums,
                                          LongTextCase{"OneLineWithTabs", 0, 40, false},
                                          LongTextCase{"Lines", 80, 0, false},
                                          LongTextCase{"LinesWithTabs", 80, 3000, true},
-                                         LongTextCase{"LongLinesWithTabs", 70000, 20, false}),
+                                         LongTextCase{"LongLinesWithTabs", 70000, 20, false},
+                                         LongTextCase{"Latin1OneLine", 0, 0, false, true},
+                                         LongTextCase{"Latin1LinesWithTabs", 80, 3000, true, true}),
                          [](const testing::TestParamInfo<LongTextCase>& param) {
                            return param.param.name;
                          });
