@@ -1,7 +1,8 @@
 // Every kernel the processor runs gives exactly what the scalar kernel gives:
-// the same counts, encodings and decodings, of text and of bytes, and a bad
-// escape at the same place; each written into output of exactly its length
-// (KernelRuns.h), so that a store past the end stops the fuzzer.
+// the same counts, encodings and decodings, of text and of bytes, a bad
+// escape at the same place, the same widening and narrowing; each written
+// into output of exactly its length (KernelRuns.h), so that a store past the
+// end stops the fuzzer.
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +23,8 @@ struct Results {
   Decoding<std::u16string> widened;  // the bytes as units: the paths for blocks of ASCII
   std::string uri_to_bytes, form_to_bytes;
   Decoding<std::string> last_bytes, more_bytes;
+  std::u16string widened_bytes;
+  std::string narrowed;  // the text's units up to the first above U+00FF
 
   bool operator==(const Results&) const = default;
 };
@@ -41,7 +44,9 @@ Results Run(const Kernel& kernel, std::u16string_view text, std::string_view byt
           EncodeToBytes(kernel, bytes, SpaceAs::kEscape),
           EncodeToBytes(kernel, bytes, SpaceAs::kPlus),
           DecodeBytes(kernel, bytes, true),
-          DecodeBytes(kernel, bytes, false)};
+          DecodeBytes(kernel, bytes, false),
+          Widen(kernel, bytes),
+          Narrow(kernel, text)};
 }
 
 }  // namespace

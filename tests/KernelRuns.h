@@ -97,4 +97,18 @@ inline Decoding<std::string> DecodeBytes(const Kernel& kernel, std::string_view 
   return {result.status, result.read, out.Written(out.data() + result.written)};
 }
 
+inline std::u16string Widen(const Kernel& kernel, std::string_view latin1) {
+  Output<char16_t> out(latin1.size());
+  kernel.widen(BytesOf(latin1), latin1.size(), out.data());
+  return out.Written(out.data() + out.size);
+}
+
+// The units a kernel narrowed, given room for them all, as narrow promises.
+inline std::string Narrow(const Kernel& kernel, std::u16string_view text) {
+  Output<unsigned char> out(text.size());
+  const std::size_t narrowed = kernel.narrow(text.data(), text.size(), out.data());
+  if (narrowed > text.size()) return "narrowed past the end";
+  return {reinterpret_cast<const char*>(out.data()), narrowed};
+}
+
 }  // namespace corvuna::kernels

@@ -3,6 +3,7 @@
 // writing into output of exactly the length it takes (KernelRuns.h).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 namespace corvuna::kernels {
 namespace {
 
-std::string Narrow(std::u16string_view text) {
+std::string LowBytes(std::u16string_view text) {
   std::string bytes(text.size(), '\0');
   for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i]);
   return bytes;
@@ -62,14 +63,15 @@ TEST_P(KernelTest, MatchesTheScalarKernel) {
             << size << " plus " << (space == SpaceAs::kPlus);
         ASSERT_EQ(EncodedLength(kernel.count_text(text.data(), size, space), size),
                   expected.size());
-        const std::string bytes = Narrow(text);
+        const std::string bytes = LowBytes(text);
         ASSERT_EQ(EncodeBytes(kernel, bytes, space), EncodeBytes(kScalar, bytes, space));
-        ASSERT_EQ(EncodeToBytes(kernel, bytes, space), Narrow(EncodeBytes(kScalar, bytes, space)));
+        ASSERT_EQ(EncodeToBytes(kernel, bytes, space),
+                  LowBytes(EncodeBytes(kScalar, bytes, space)));
       }
       for (const bool last : {false, true}) {
-        const std::string bytes = Narrow(text);
+        const std::string bytes = LowBytes(text);
         ASSERT_EQ(DecodeBytes(kernel, bytes, last), DecodeBytes(kScalar, bytes, last)) << size;
-        const std::string encoded = Narrow(EncodeText(kScalar, text, SpaceAs::kEscape));
+        const std::string encoded = LowBytes(EncodeText(kScalar, text, SpaceAs::kEscape));
         ASSERT_EQ(DecodeBytes(kernel, encoded, last), DecodeBytes(kScalar, encoded, last)) << size;
       }
       ASSERT_EQ(DecodeText(kernel, text), DecodeText(kScalar, text)) << size;
@@ -140,7 +142,7 @@ TEST_P(KernelTest, EscapedUtf8OfEveryKindMatches) {
     for (int round = 0; round < 4; ++round) {
       const std::u16string text = RandomEscapedUtf8(random, size);
       ASSERT_EQ(DecodeText(kernel, text), DecodeText(kScalar, text)) << size;
-      const std::string bytes = Narrow(text);
+      const std::string bytes = LowBytes(text);
       ASSERT_EQ(DecodeBytes(kernel, bytes, true), DecodeBytes(kScalar, bytes, true)) << size;
     }
   }
@@ -163,7 +165,7 @@ TEST_P(KernelTest, ABadEscapeAnywhereFailsThere) {
       ASSERT_EQ(decoded.read, at) << "at " << at;
       // The same for bytes; where the escape is merely cut by the end, a
       // block that is not the last says so.
-      const std::string bytes = Narrow(text);
+      const std::string bytes = LowBytes(text);
       const Decoding<std::string> last = DecodeBytes(kernel, bytes, true);
       ASSERT_EQ(last.status, DecodeStatus::kBadEscape) << "at " << at;
       ASSERT_EQ(last.read, at) << "at " << at;
@@ -171,6 +173,39 @@ TEST_P(KernelTest, ABadEscapeAnywhereFailsThere) {
       const Decoding<std::string> more = DecodeBytes(kernel, bytes, false);
       ASSERT_EQ(more.status, cut ? DecodeStatus::kCutShort : DecodeStatus::kBadEscape) << at;
       ASSERT_EQ(more.read, at) << "at " << at;
+    }
+  }
+}
+
+TEST_P(KernelTest, WidensAndNarrowsEveryUnitBelowU0100) {
+  const Kernel& kernel = *GetParam();
+  std::mt19937 random(5);
+  for (std::size_t size = 0; size < 300; ++size) {
+    std::string latin1(size, '\0');
+    for (char& byte : latin1) byte = static_cast<char>(random());
+    std::u16string units;
+    for (const char byte : latin1) units += static_cast<char16_t>(static_cast<unsigned char>(byte));
+    ASSERT_EQ(Widen(kernel, latin1), units) << size;
+    ASSERT_EQ(Narrow(kernel, units), latin1) << size;
+  }
+}
+
+// A vector of units may be narrowed only whole, and a signed or saturating
+// pack turns a unit above U+00FF into a byte: each such unit, in every lane,
+// must stop the narrowing at itself.
+TEST_P(KernelTest, NarrowingStopsAtTheFirstUnitAboveU00FF) {
+  const Kernel& kernel = *GetParam();
+  std::mt19937 random(6);
+  constexpr std::array<char16_t, 7> kWide = {0x100, 0x1FF, 0x7FFF, 0x8000, 0xD800, 0xFF00, 0xFFFF};
+  for (const char16_t wide : kWide) {
+    for (std::size_t size = 1; size < 100; ++size) {
+      std::u16string units(size, u'\0');
+      for (char16_t& unit : units) unit = static_cast<char16_t>(random() % 0x100);
+      const std::size_t at = random() % size;
+      units[at] = wide;
+      if (random() % 2 == 0) units[at + (size - at) / 2] = wide;  // another after it, or itself
+      ASSERT_EQ(Narrow(kernel, units), Narrow(kScalar, units)) << size << " at " << at;
+      ASSERT_EQ(Narrow(kernel, units).size(), at) << size << " at " << at;
     }
   }
 }
