@@ -60,6 +60,8 @@ const EncodeCase kEncodeCases[] = {
     {Type::kString, u"http://abc", u"http://abc", "String adds no prefix"},
     {Type::kString, u" ", u" ", "a blank is not empty"},
     {Type::kString, u"a\r\nb", u"a\r\nb", "line breaks are characters"},
+    {Type::kString, u"caf\u00E9 \u00FF", u"caf\u00E9 \u00FF", "Latin-1 beyond ASCII"},
+    {Type::kUrl, u"\u20AC \u00E9", u"http://\u20AC \u00E9", "beyond Latin-1"},
 };
 
 class EncodeCommandTest : public CommandsTest, public testing::WithParamInterface<EncodeCase> {};
@@ -75,16 +77,20 @@ std::vector<std::vector<std::size_t>> RunCuts(std::size_t length) {
 
 TEST_P(EncodeCommandTest, EncodesWhatTheInputHoldsAfterThePrefixRule) {
   const EncodeCase& c = GetParam();
-  for (const std::vector<std::size_t>& cuts : RunCuts(c.input.size())) {
-    Select(c.type);
-    controls.input = c.input;
-    controls.input_cuts = cuts;
-    commands.btnEncodeClick();
-    EXPECT_EQ(controls.input, c.input_after) << c.why;
-    EXPECT_EQ(controls.output,
-              c.type == Type::kUrl ? URIEncode(c.input_after) : FormEncode(c.input_after))
-        << c.why;
-    EXPECT_TRUE(controls.messages.empty());
+  for (const bool latin1 : {false, true}) {
+    for (const std::vector<std::size_t>& cuts : RunCuts(c.input.size())) {
+      Select(c.type);
+      controls.input = c.input;
+      controls.input_cuts = cuts;
+      controls.latin1_runs = latin1;
+      commands.btnEncodeClick();
+      EXPECT_EQ(controls.input, c.input_after) << c.why;
+      EXPECT_EQ(controls.output,
+                c.type == Type::kUrl ? URIEncode(c.input_after) : FormEncode(c.input_after))
+          << c.why;
+      EXPECT_TRUE(controls.output_latin1) << "an encoding is ASCII, held a byte a unit";
+      EXPECT_TRUE(controls.messages.empty());
+    }
   }
 }
 
@@ -138,6 +144,41 @@ TEST_F(CommandsTest, DecodeIgnoresTheTypeAndKeepsPlus) {
   }
 }
 
+struct DecodeWidthCase {
+  std::u16string input;
+  std::u16string output;
+  bool output_latin1;
+};
+
+void PrintTo(const DecodeWidthCase& c, std::ostream* os) { *os << testing::PrintToString(c.input); }
+
+// A decoding is held in one byte a unit exactly when every unit of it is
+// below U+0100, whichever width its input was held in.
+const DecodeWidthCase kDecodeWidthCases[] = {
+    {u"a%20b", u"a b", true},          {u"caf%C3%A9%C3%BF", u"caf\u00E9\u00FF", true},
+    {u"\u00E9%41", u"\u00E9A", true},  {u"%E2%82%AC", u"\u20AC", false},
+    {u"%C4%80", u"\u0100", false},     {u"abc%F0%9F%98%80", u"abc\U0001F600", false},
+    {u"\u20AC%41", u"\u20ACA", false},
+};
+
+class DecodeWidthTest : public CommandsTest, public testing::WithParamInterface<DecodeWidthCase> {};
+
+TEST_P(DecodeWidthTest, KeepsTheDecodingInOneByteAUnitWhereItCan) {
+  const DecodeWidthCase& c = GetParam();
+  for (const bool latin1 : {false, true}) {
+    for (const std::vector<std::size_t>& cuts : RunCuts(c.input.size())) {
+      controls.input = c.input;
+      controls.input_cuts = cuts;
+      controls.latin1_runs = latin1;
+      commands.btnDecodeClick();
+      EXPECT_EQ(controls.output, c.output);
+      EXPECT_EQ(controls.output_latin1, c.output_latin1);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeWidthTest, testing::ValuesIn(kDecodeWidthCases));
+
 TEST_F(CommandsTest, DecodeErrorReachesTheCallerAndChangesNothing) {
   controls.input = u"%zz";
   controls.output = u"previous";
@@ -166,6 +207,7 @@ const BadEscapeCase kBadEscapeCases[] = {
     {u"%41 %", 4, 5, "after a good escape"},
     {u"\U0001F600%zz", 2, 5, "after a surrogate pair, counted in units"},
     {u"a\r\nb%x", 4, 6, "after CR LF"},
+    {u"\u00E9\u00FF%x", 2, 4, "after Latin-1 letters, a unit each"},
 };
 
 class DecodeErrorShownTest : public CommandsTest,
@@ -173,18 +215,21 @@ class DecodeErrorShownTest : public CommandsTest,
 
 TEST_P(DecodeErrorShownTest, SelectsTheMalformedEscape) {
   const BadEscapeCase& c = GetParam();
-  for (const std::vector<std::size_t>& cuts : RunCuts(c.input.size())) {
-    controls.input = c.input;
-    controls.input_cuts = cuts;
-    controls.input_selection = {};
-    try {
-      commands.btnDecodeClick();
-      ADD_FAILURE() << "no decode error";
-    } catch (const EConvertError& error) {
-      commands.DecodeErrorShown(error);
+  for (const bool latin1 : {false, true}) {
+    for (const std::vector<std::size_t>& cuts : RunCuts(c.input.size())) {
+      controls.input = c.input;
+      controls.input_cuts = cuts;
+      controls.latin1_runs = latin1;
+      controls.input_selection = {};
+      try {
+        commands.btnDecodeClick();
+        ADD_FAILURE() << "no decode error";
+      } catch (const EConvertError& error) {
+        commands.DecodeErrorShown(error);
+      }
+      EXPECT_EQ(controls.input_selection, std::pair(c.from, c.to));
+      EXPECT_EQ(controls.input, c.input);
     }
-    EXPECT_EQ(controls.input_selection, std::pair(c.from, c.to));
-    EXPECT_EQ(controls.input, c.input);
   }
 }
 
