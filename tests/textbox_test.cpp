@@ -91,6 +91,38 @@ TEST_F(TextBoxTest, CopiedTextReadsTheSameAsTextAndAsUtf8) {
             QByteArray("a\xF0\x9F\x98\x80 caf\xC3\xA9 \xE6\x97\xA5 \xEF\xBF\xBD end"));
 }
 
+// A paste of the box's own copy shares the copied text's storage, in
+// either width, rather than making it again (a gigabyte pasted costs its
+// pieces); it is one step to undo, and what is edited after changes neither.
+TEST_F(TextBoxTest, PastingOurOwnCopySharesItsStorage) {
+  TMemo* input = form->Memo1;
+  input->setFocus();
+  for (const std::u16string& text :
+       {std::u16string(10000, u'a') + u"caf\u00E9", std::u16string(10000, u'b') + u"\u65E5"}) {
+    input->SetText(std::u16string(text));
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+    input->Select(input->Length(), input->Length());
+    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    const QString twice = QString::fromStdU16String(text + text);
+    EXPECT_EQ(input->Text(), twice);
+    const std::vector<text::Run> runs = input->Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].IsLatin1(), runs[0].IsLatin1());
+    EXPECT_EQ(runs[1].Latin1Units(), runs[0].Latin1Units());
+    EXPECT_EQ(runs[1].Utf16().data(), runs[0].Utf16().data());
+    QTest::keyClick(input, Qt::Key_X);
+    input->Select(0, 0);
+    QTest::keyClick(input, Qt::Key_Y);
+    EXPECT_EQ(input->Text(), QString::fromStdU16String(u"y" + text + text + u"x"));
+    QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(input->Text(), twice);
+    QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(input->Text(), QString::fromStdU16String(text));
+  }
+}
+
 TEST_F(TextBoxTest, ASelectionDraggedWithinTheBoxMovesAndWithCtrlIsCopied) {
   TMemo* input = form->Memo1;
   struct Case {

@@ -148,6 +148,16 @@ void TextDocument::ReplaceSelection(std::shared_ptr<const void> owner, std::u16s
           });
 }
 
+void TextDocument::ReplaceSelection(const std::vector<Piece>& pieces, EditKind kind) {
+  Replace(SelectionStart(), SelectionEnd() - SelectionStart(), kind,
+          [&pieces](PieceTable& table, Position position) {
+            table.InsertPieces(position, pieces);
+            Position length = 0;
+            for (const Piece& piece : pieces) length += static_cast<Position>(piece.length);
+            return length;
+          });
+}
+
 void TextDocument::Erase(Position from, Position to, EditKind kind) {
   from = std::clamp<Position>(from, 0, Length());
   to = std::clamp<Position>(to, from, Length());

@@ -83,6 +83,9 @@ class TextDocument {
   // The same with units that owner keeps alive, without copying them.
   void ReplaceSelection(std::shared_ptr<const void> owner, std::u16string_view units,
                         EditKind kind);
+  // The same with pieces (of this text, or of any other), whose storage the
+  // text then shares.
+  void ReplaceSelection(const std::vector<Piece>& pieces, EditKind kind);
   // Erases [from, to); the caret ends at from.
   void Erase(Position from, Position to, EditKind kind);
   // Writes text at position as one undo step; the selection keeps its place

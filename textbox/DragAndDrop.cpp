@@ -77,7 +77,7 @@ QString DropInto(text::TextDocument& document, const Drop& drop, const QMimeData
       break;
     case DropKind::kText:
       document.Select(position, position);
-      WriteInPlace(document, data.text());
+      WriteInPlace(document, data);
       document.Select(position, document.Caret());
       break;
     case DropKind::kFile: {

@@ -187,10 +187,7 @@ void TMemo::DeleteSelection() {
 
 void TMemo::Paste() {
   if (read_only_) return;
-  const QString pasted = ClipboardText();
-  if (pasted.isEmpty()) return;
-  WriteInPlace(document_, pasted);
-  EnsureVisible(document_.Caret());
+  if (PasteClipboard(document_)) EnsureVisible(document_.Caret());
 }
 
 void TMemo::Insert(const QString& inserted) {
@@ -366,12 +363,9 @@ void TMemo::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TMemo::contextMenuEvent(QContextMenuEvent* event) {
-  const EditMenuState state{read_only_,
-                            document_.CanUndo(),
-                            document_.CanRedo(),
-                            document_.HasSelection(),
-                            !ClipboardText().isEmpty(),
-                            Length() > 0};
+  const EditMenuState state{read_only_,          document_.CanUndo(),
+                            document_.CanRedo(), document_.HasSelection(),
+                            ClipboardHasText(),  Length() > 0};
   QMenu* menu = MakeEditMenu(this, state, [this](TextCommand command) { Execute({command}); });
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());

@@ -29,11 +29,16 @@ char* Latin1ToUtf8(const unsigned char* units, std::size_t count, char* out) {
   return out;
 }
 
+qsizetype LengthOf(std::span<const text::Piece> pieces) {
+  qsizetype length = 0;
+  for (const text::Piece& piece : pieces) length += static_cast<qsizetype>(piece.length);
+  return length;
+}
+
 }  // namespace
 
 QString TextOf(std::span<const text::Piece> pieces, qsizetype limit) {
-  qsizetype length = 0;
-  for (const text::Piece& piece : pieces) length += static_cast<qsizetype>(piece.length);
+  const qsizetype length = LengthOf(pieces);
   QString text;
   text.reserve(std::min(length, limit));
   for (const text::Piece& piece : pieces) {
@@ -62,10 +67,8 @@ QVariant TextMimeData::retrieveData(const QString& type, QMetaType preferred) co
   // Another program reading the text gets UTF-8, made straight from the
   // pieces rather than through a QString of the whole text; the encoder
   // keeps a surrogate pair that two pieces split.
-  qsizetype length = 0;
-  for (const text::Piece& piece : pieces_) length += static_cast<qsizetype>(piece.length);
   QStringEncoder encoder(QStringEncoder::Utf8);
-  QByteArray utf8(encoder.requiredSpace(length), Qt::Uninitialized);
+  QByteArray utf8(encoder.requiredSpace(LengthOf(pieces_)), Qt::Uninitialized);
   char* out = utf8.data();
   for (const text::Piece& piece : pieces_) {
     const text::Run run = piece.View();
@@ -97,13 +100,26 @@ void SetPrimarySelection(std::vector<text::Piece> pieces) {
   clipboard->setMimeData(new TextMimeData(std::move(pieces)), QClipboard::Selection);
 }
 
-QString ClipboardText() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
-
 QString PrimarySelectionText() { return QGuiApplication::clipboard()->text(QClipboard::Selection); }
 
-void WriteInPlace(text::TextDocument& document, const QString& text) {
+bool ClipboardHasText() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  if (data == nullptr) return false;
+  if (const auto* own = qobject_cast<const TextMimeData*>(data)) return LengthOf(own->Pieces()) > 0;
+  return !data->text().isEmpty();
+}
+
+bool WriteInPlace(text::TextDocument& document, const QMimeData& data) {
+  if (const auto* own = qobject_cast<const TextMimeData*>(&data)) {
+    if (LengthOf(own->Pieces()) == 0) return false;
+    document.SealHistory();
+    document.ReplaceSelection(own->Pieces(), text::EditKind::kOther);
+    return true;
+  }
   // Beyond this, text is kept in its own string.
   constexpr qsizetype kLargeText = 4096;
+  const QString text = data.text();
+  if (text.isEmpty()) return false;
   document.SealHistory();
   if (text.size() > kLargeText) {
     auto owner = std::make_shared<const QString>(text);
@@ -112,6 +128,12 @@ void WriteInPlace(text::TextDocument& document, const QString& text) {
   } else {
     document.ReplaceSelection(UnitsOf(text), text::EditKind::kOther);
   }
+  return true;
+}
+
+bool PasteClipboard(text::TextDocument& document) {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  return data != nullptr && WriteInPlace(document, *data);
 }
 
 }  // namespace corvuna

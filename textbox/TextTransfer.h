@@ -24,6 +24,7 @@ class TextMimeData : public QMimeData {
   // origin: the box the text comes from, when it is dragged.
   explicit TextMimeData(std::vector<text::Piece> pieces, const QObject* origin = nullptr);
   const QObject* Origin() const { return origin_; }
+  const std::vector<text::Piece>& Pieces() const { return pieces_; }
 
   QStringList formats() const override;
   bool hasFormat(const QString& type) const override;
@@ -40,11 +41,15 @@ class TextMimeData : public QMimeData {
 void CopyToClipboard(std::vector<text::Piece> pieces);
 // Makes pieces the primary selection, where the desktop has one.
 void SetPrimarySelection(std::vector<text::Piece> pieces);
-QString ClipboardText();
+bool ClipboardHasText();
 QString PrimarySelectionText();
 
-// Writes text in place of document's selection as one edit; a large text
-// is kept in its own string rather than copied.
-void WriteInPlace(text::TextDocument& document, const QString& text);
+// Writes the text of data in place of document's selection as one edit:
+// the pieces of a box of this program as they are, sharing their storage;
+// other text, when large, kept in its own string rather than copied. False,
+// and nothing changed, when data holds no text.
+bool WriteInPlace(text::TextDocument& document, const QMimeData& data);
+// Pastes the clipboard's text so; false when it holds none.
+bool PasteClipboard(text::TextDocument& document);
 
 }  // namespace corvuna
