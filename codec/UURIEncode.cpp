@@ -388,11 +388,14 @@ CompactText Decode(TextRuns runs) {
   std::optional<kernels::DecodeResult> measured[2];
   bool latin1[2] = {true, true};
   const auto measure = [&](int half) {
-    char16_t all = 0;
-    measured[half] = DecodeChunks(halves[half], [&all](std::u16string_view units, std::size_t) {
+    bool& fits = latin1[half];
+    measured[half] = DecodeChunks(halves[half], [&fits](std::u16string_view units, std::size_t) {
+      // Past the first unit above U+00FF the rest need not be looked at.
+      if (!fits) return;
+      char16_t all = 0;
       for (const char16_t unit : units) all |= unit;
+      fits = all < 0x100;
     });
-    latin1[half] = all < 0x100;
   };
   AtOnce(
       !halves[1].empty(), [&] { measure(1); }, [&] { measure(0); });
