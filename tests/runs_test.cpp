@@ -182,6 +182,34 @@ TEST(TextRuns, ALongTextGivesWhatItsCasesGiveOneAfterAnother) {
   }
 }
 
+// One unit above U+00FF anywhere in a long decoding, in either half,
+// keeps all of it in UTF-16; with none, it is held a byte a unit.
+TEST(TextRuns, ALongDecodingIsHeldInOneByteAUnitUnlessAUnitAnywhereIsWider) {
+  const std::u16string good = u"caf%C3%A9 %41+";
+  std::u16string text;
+  while (text.size() < (std::size_t{3} << 20)) text += good;
+  const std::u16string decoded_good = u"caf\u00E9 A+";
+  std::u16string decoded;
+  for (std::size_t i = 0; i < text.size() / good.size(); ++i) decoded += decoded_good;
+  const std::size_t size = text.size();
+  const auto at = [&](std::size_t around) { return around / good.size() * good.size(); };
+  for (const std::size_t wide :
+       {std::size_t{0}, at(size / 2) - good.size(), at(size / 2), at(size - 1), size}) {
+    std::u16string encoded = text;
+    std::u16string expected = decoded;
+    if (wide < size) {
+      encoded.replace(wide, 3, u"%E2%82%AC");  // "c" made a euro sign
+      expected.replace(wide / good.size() * decoded_good.size(), 3, u"\u20AC");
+    }
+    for (const Widths widths : kAllWidths) {
+      const std::size_t cuts[] = {size / 3};
+      const CompactText result = URIDecode(HeldRuns(encoded, cuts, widths));
+      EXPECT_EQ(std::holds_alternative<Latin1Text>(result), wide == size) << wide;
+      EXPECT_EQ(ToUtf16(result), expected) << wide << " " << WidthsName(widths);
+    }
+  }
+}
+
 TEST(TextRuns, ALongTextReportsItsFirstBadEscape) {
   const std::u16string good = u"%E6%97%A5 caf%C3%A9 ";
   std::u16string text;
