@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -131,13 +130,25 @@ std::size_t SplitInTwo(TextParts& text) {
 constexpr std::size_t kWidenedBlock = 2048;
 
 // The Latin-1 units that are not ASCII: their UTF-8 takes two bytes.
+// Eight at a time, each unit's top bit summed in its own byte for up to 255
+// rounds before the bytes are added up (a popcount instruction is not
+// there to be had on every processor this runs on).
 std::size_t HighUnits(const unsigned char* units, std::size_t size) noexcept {
+  constexpr std::uint64_t kLowBits = 0x0101010101010101;
+  constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FF;
   std::size_t high = 0;
   std::size_t i = 0;
-  for (; size - i >= 8; i += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, units + i, sizeof eight);
-    high += static_cast<std::size_t>(std::popcount(eight & 0x8080808080808080));
+  while (size - i >= 8) {
+    const std::size_t rounds_end = i + 8 * std::min<std::size_t>((size - i) / 8, 255);
+    std::uint64_t sums = 0;
+    for (; i < rounds_end; i += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, units + i, sizeof eight);
+      sums += (eight >> 7) & kLowBits;
+    }
+    // Four sums of two bytes each, then one of the four.
+    const std::uint64_t pairs = (sums & kEvenBytes) + ((sums >> 8) & kEvenBytes);
+    high += static_cast<std::size_t>((pairs * 0x0001000100010001) >> 48);
   }
   for (; i < size; ++i) high += units[i] >> 7;
   return high;
@@ -287,11 +298,11 @@ std::size_t ChunkEnd(TextRun units, std::size_t from, std::size_t chunk) {
 }
 
 // Decodes parts a chunk at a time into scratch memory that stays in cache
-// (a Latin-1 chunk widened first), each chunk ending where decoding cuts
-// cleanly, and calls put with each chunk's decoding and where it goes in the
-// whole decoding. Returns the decoding's length and, if there is one, the
-// position of its first bad escape, as DecodeInto reports them; nothing
-// when a chunk has no place to end.
+// (a Latin-1 chunk widened first, unless it holds no escape and so is its
+// own decoding), each chunk ending where decoding cuts cleanly, and calls
+// put with each chunk's decoding and where it goes in the whole decoding. Returns the decoding's
+// length and, if there is one, the position of its first bad escape, as DecodeInto reports them;
+// nothing when a chunk has no place to end.
 template <typename Put>
 std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> parts,
                                                   const Put& put) noexcept {
@@ -306,7 +317,14 @@ std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> part
       if (end == 0) return std::nullopt;
       const char16_t* units = widened.data();
       if (part.units.IsLatin1()) {
-        kernels::Active().widen(part.units.Latin1Units() + from, end - from, widened.data());
+        const unsigned char* latin1 = part.units.Latin1Units() + from;
+        if (std::memchr(latin1, '%', end - from) == nullptr) {
+          put(TextRun::Latin1(latin1, end - from), written);
+          written += end - from;
+          from = end;
+          continue;
+        }
+        kernels::Active().widen(latin1, end - from, widened.data());
       } else {
         units = part.units.Utf16().data() + from;
       }
@@ -315,7 +333,7 @@ std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> part
       if (result.status != kernels::DecodeStatus::kDecoded) {
         return kernels::DecodeResult{result.status, part.at + from + result.read, written};
       }
-      put(std::u16string_view(decoded.data(), result.written), written);
+      put(TextRun(std::u16string_view(decoded.data(), result.written)), written);
       written += result.written;
       from = end;
     }
@@ -389,11 +407,11 @@ CompactText Decode(TextRuns runs) {
   bool latin1[2] = {true, true};
   const auto measure = [&](int half) {
     bool& fits = latin1[half];
-    measured[half] = DecodeChunks(halves[half], [&fits](std::u16string_view units, std::size_t) {
+    measured[half] = DecodeChunks(halves[half], [&fits](TextRun units, std::size_t) {
       // Past the first unit above U+00FF the rest need not be looked at.
-      if (!fits) return;
+      if (!fits || units.IsLatin1()) return;
       char16_t all = 0;
-      for (const char16_t unit : units) all |= unit;
+      for (const char16_t unit : units.Utf16()) all |= unit;
       fits = all < 0x100;
     });
   };
@@ -406,19 +424,25 @@ CompactText Decode(TextRuns runs) {
   const std::size_t first_length = measured[0]->written;
   const std::size_t length = first_length + measured[1]->written;
   const auto write = [&](auto* out) {
-    const auto into = [out](std::u16string_view units, std::size_t at) {
+    const auto into = [out](TextRun units, std::size_t at) {
+      const std::size_t size = units.size();
       if constexpr (sizeof(*out) == 1) {
-        kernels::Active().narrow(units.data(), units.size(), out + at);
+        if (units.IsLatin1()) {
+          std::memcpy(out + at, units.Latin1Units(), size);
+        } else {
+          kernels::Active().narrow(units.Utf16().data(), size, out + at);
+        }
+      } else if (units.IsLatin1()) {
+        kernels::Active().widen(units.Latin1Units(), size, out + at);
       } else {
-        std::memcpy(out + at, units.data(), units.size() * sizeof(char16_t));
+        std::memcpy(out + at, units.Utf16().data(), size * sizeof(char16_t));
       }
     };
     AtOnce(
         !halves[1].empty(),
         [&] {
-          DecodeChunks(halves[1], [&](std::u16string_view units, std::size_t at) {
-            into(units, first_length + at);
-          });
+          DecodeChunks(halves[1],
+                       [&](TextRun units, std::size_t at) { into(units, first_length + at); });
         },
         [&] { DecodeChunks(halves[0], into); });
   };

@@ -210,6 +210,44 @@ TEST(TextRuns, ALongDecodingIsHeldInOneByteAUnitUnlessAUnitAnywhereIsWider) {
   }
 }
 
+// Latin-1 beyond ASCII, two bytes of UTF-8 a unit, in stretches long
+// enough that a count of them must carry (thousands in a row).
+TEST(TextRuns, LongStretchesOfLatin1BeyondAsciiEncodeAsTheirUtf8) {
+  for (const std::size_t size : {7U, 8U, 2039U, 2040U, 2041U, 6149U, 20000U}) {
+    for (const char16_t unit : {u'\u00E9', u'\u00FF', u'\u0080'}) {
+      const std::u16string text = std::u16string(size, unit) + u"a b" + std::u16string(size, unit);
+      for (const Widths widths : kAllWidths) {
+        const std::size_t cuts[] = {size / 2, size + 1};
+        EXPECT_EQ(Unpacked(URIEncode(HeldRuns(text, cuts, widths))), URIEncode(text)) << size;
+        EXPECT_EQ(Unpacked(FormEncode(HeldRuns(text, cuts, widths))), FormEncode(text)) << size;
+      }
+    }
+  }
+}
+
+// A long text with few escapes or none, literal Latin-1 beyond ASCII and
+// "+" among them: stretches with no escape are their own decoding.
+TEST(TextRuns, ALongTextWithFewEscapesDecodesToItself) {
+  const std::u16string plain = u"caf\u00E9+na\u00EFve ";
+  std::u16string text;
+  while (text.size() < (std::size_t{3} << 20)) text += plain;
+  const std::size_t size = text.size();
+  for (const std::size_t escape : {size, std::size_t{0}, size / 2, size - plain.size()}) {
+    std::u16string encoded = text;
+    std::u16string expected = text;
+    if (escape < size) {
+      encoded.replace(escape, 1, u"%E2%82%AC");  // "c" made a euro sign
+      expected.replace(escape, 1, u"\u20AC");
+    }
+    for (const Widths widths : kAllWidths) {
+      const std::size_t cuts[] = {size / 3, size / 3 + 1};
+      const CompactText result = URIDecode(HeldRuns(encoded, cuts, widths));
+      EXPECT_EQ(std::holds_alternative<Latin1Text>(result), escape == size) << escape;
+      EXPECT_EQ(ToUtf16(result), expected) << escape << " " << WidthsName(widths);
+    }
+  }
+}
+
 TEST(TextRuns, ALongTextReportsItsFirstBadEscape) {
   const std::u16string good = u"%E6%97%A5 caf%C3%A9 ";
   std::u16string text;
