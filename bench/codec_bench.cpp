@@ -32,12 +32,20 @@ namespace {
 
 struct Inputs {
   std::string utf8;
-  std::u16string text;  // the corpus as the window holds it
+  std::u16string text;
   std::string encoded_utf8;
   std::u16string encoded_text;
   QByteArray utf8_qt;
   QByteArray encoded_qt;
   QString text_qt;
+  // The corpus and its encoding as the window's boxes hold them: one byte a
+  // unit where every unit is below U+0100 (an encoding always is).
+  std::optional<std::string> text_latin1;
+  std::string encoded_latin1;
+
+  TextRun HeldText() const { return text_latin1 ? TextRun::Latin1(*text_latin1) : TextRun(text); }
+  TextRun HeldEncoding() const { return TextRun::Latin1(encoded_latin1); }
+  std::size_t HeldTextBytes() const { return text_latin1 ? text.size() : 2 * text.size(); }
 };
 
 Inputs MakeInputs(const Corpus& corpus, std::size_t bytes) {
@@ -49,6 +57,8 @@ Inputs MakeInputs(const Corpus& corpus, std::size_t bytes) {
   in.utf8_qt = QByteArray::fromStdString(in.utf8);
   in.encoded_qt = QByteArray::fromStdString(in.encoded_utf8);
   in.text_qt = QString::fromStdU16String(in.text);
+  in.text_latin1 = ToLatin1(in.text);
+  in.encoded_latin1 = in.encoded_utf8;
   return in;
 }
 
@@ -122,6 +132,11 @@ std::vector<Implementation> Implementations() {
            keep(buffer.data());
            return true;
          }});
+    all.push_back({op, "corvuna-box", false, [=](const Inputs& in) {
+                     const TextRun run = in.HeldText();
+                     keep(form ? FormEncode(TextRuns(&run, 1)) : URIEncode(TextRuns(&run, 1)));
+                     return true;
+                   }});
     all.push_back({op, "corvuna-utf8", false, [=](const Inputs& in) {
                      keep(form ? FormEncodeUTF8(in.utf8) : URIEncodeUTF8(in.utf8));
                      return true;
@@ -152,6 +167,16 @@ std::vector<Implementation> Implementations() {
                      keep(copy.data());
                      return true;
                    }});
+    all.push_back({op, "memcpy-held", false, [](const Inputs& in) {
+                     thread_local std::string copy;
+                     copy.resize(in.HeldTextBytes());
+                     std::memcpy(copy.data(),
+                                 in.text_latin1 ? in.text_latin1->data()
+                                                : static_cast<const void*>(in.text.data()),
+                                 copy.size());
+                     keep(copy.data());
+                     return true;
+                   }});
   }
   all.push_back({"decode", "corvuna-text", false, [=](const Inputs& in) {
                    keep(URIDecode(in.encoded_text));
@@ -162,6 +187,11 @@ std::vector<Implementation> Implementations() {
                    if (buffer.size() < in.encoded_text.size())
                      buffer.resize(in.encoded_text.size());
                    keep(URIDecodeInto(in.encoded_text, buffer.data()));
+                   return true;
+                 }});
+  all.push_back({"decode", "corvuna-box", false, [=](const Inputs& in) {
+                   const TextRun run = in.HeldEncoding();
+                   keep(URIDecode(TextRuns(&run, 1)));
                    return true;
                  }});
   all.push_back({"decode", "boost", true, [=](const Inputs& in) {
@@ -184,6 +214,12 @@ std::vector<Implementation> Implementations() {
                    keep(copy.data());
                    return true;
                  }});
+  all.push_back({"decode", "memcpy-held", false, [](const Inputs& in) {
+                   thread_local std::string copy;
+                   copy = in.encoded_latin1;
+                   keep(copy.data());
+                   return true;
+                 }});
   return all;
 }
 
@@ -203,6 +239,12 @@ void CheckPeers(const Inputs& in, const std::string& corpus) {
       QUrl::toPercentEncoding(in.text_qt).toStdString() == Utf16ToUtf8(URIEncode(in.text)));
   const auto curl = CurlEscape(in.utf8);
   say("curl_easy_escape", curl && *curl == uri);
+  const TextRun text = in.HeldText();
+  const TextRun encoding = in.HeldEncoding();
+  say("ours, the boxes' runs",
+      ToUtf16(URIEncode(TextRuns(&text, 1))) == URIEncode(in.text) &&
+          ToUtf16(FormEncode(TextRuns(&text, 1))) == FormEncode(in.text) &&
+          ToUtf16(URIDecode(TextRuns(&encoding, 1))) == URIDecode(in.encoded_text));
   // Decoding our encoding of well-formed text gives the text back everywhere;
   // for random bytes, ours reads the bytes as UTF-8 (U+FFFD for ill-formed).
   const std::string& original = corpus == "random" ? decoded : in.utf8;
@@ -224,7 +266,7 @@ class Collector : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      Result& result = results[run.benchmark_name()];
+      Result& result = results[run.run_name.function_name];
       result.ran = !run.error_occurred;
       const auto counter = run.counters.find("bytes_per_second");
       if (counter != run.counters.end()) result.bytes_per_second = counter->second;
@@ -247,9 +289,12 @@ std::string Fixed(double value) {
 
 void PrintSummary(const Collector& collector, const std::vector<std::size_t>& sizes,
                   const std::vector<Implementation>& implementations) {
-  std::printf("\n%-13s %-6s %-6s %9s %9s %9s %-13s %9s %8s %8s %8s  %s\n", "corpus", "size", "op",
-              "text MB/s", "into MB/s", "utf8 MB/s", "best peer", "peer MB/s", "x peer", "x utf8",
-              "x memcpy", "targets");
+  // The targets are the box path's, the window's own since its text is held
+  // a byte a unit where it can be: against the peers, and against memcpy of
+  // the UTF-16 text; "held memcpy" copies what the box holds instead.
+  std::printf("\n%-13s %-6s %-6s %9s %9s %9s %9s %-13s %9s %8s %8s %8s %8s %8s  %s\n", "corpus",
+              "size", "op", "text MB/s", "into MB/s", "box MB/s", "utf8 MB/s", "best peer",
+              "peer MB/s", "text x", "box x", "x utf8", "x memcpy", "x held", "targets");
   for (const Corpus& corpus : Corpora()) {
     for (const std::size_t size : sizes) {
       for (const std::string op : {"encode", "form", "decode"}) {
@@ -268,11 +313,14 @@ void PrintSummary(const Collector& collector, const std::vector<std::size_t>& si
             best_peer = implementation.name;
           }
         }
-        const double ours = speed("corvuna-text");
+        const double text = speed("corvuna-text");
         const double into = speed("corvuna-text-into");
+        const double ours = speed("corvuna-box");
+        const double text_x_peer = best > 0 ? text / best : 0;
         const double x_peer = best > 0 ? ours / best : 0;
         const double x_memcpy = ours / speed("memcpy");
-        // The Text path against our own UTF-8 entry, which skips UTF-16.
+        const double x_held_memcpy = ours / speed("memcpy-held");
+        // The box path against our own UTF-8 entry, which skips UTF-16.
         const double utf8 = speed("corvuna-utf8");
         const double x_utf8 = utf8 > 0 ? ours / utf8 : 0;
         const bool ascii = corpus.name != "multilingual" && corpus.name != "random";
@@ -283,10 +331,11 @@ void PrintSummary(const Collector& collector, const std::vector<std::size_t>& si
         // Decoding has no UTF-8 entry.
         const std::string utf8_speed = utf8 > 0 ? std::to_string(std::lround(utf8 / 1e6)) : "-";
         const std::string utf8_ratio = utf8 > 0 ? Fixed(x_utf8) : "-";
-        std::printf("%-13s %-6s %-6s %9.0f %9.0f %9s %-13s %9.0f %8.1f %8s %8.2f  %s\n",
-                    corpus.name.c_str(), SizeName(size).c_str(), op.c_str(), ours / 1e6, into / 1e6,
-                    utf8_speed.c_str(), best_peer.c_str(), best / 1e6, x_peer, utf8_ratio.c_str(),
-                    x_memcpy, targets.c_str());
+        std::printf(
+            "%-13s %-6s %-6s %9.0f %9.0f %9.0f %9s %-13s %9.0f %8.1f %8.1f %8s %8.2f %8.2f  %s\n",
+            corpus.name.c_str(), SizeName(size).c_str(), op.c_str(), text / 1e6, into / 1e6,
+            ours / 1e6, utf8_speed.c_str(), best_peer.c_str(), best / 1e6, text_x_peer, x_peer,
+            utf8_ratio.c_str(), x_memcpy, x_held_memcpy, targets.c_str());
       }
     }
   }
@@ -334,7 +383,10 @@ int main(int argc, char** argv) {
               }
             }
             state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
-          });
+          })
+          // Wall time: the box path works on a long text in two halves at
+          // once, and a second thread's time is its own.
+          ->UseRealTime();
     }
   }
   Collector collector;

@@ -8,8 +8,10 @@
 // and the slowest beside it (this machine's times move by a third from one
 // run to the next); the other rows are those of the first run.
 // The text is the codec benchmark's multilingual corpus, or with --text
-// hebrew or arabic one of right-to-left words with no left-to-right letter.
-//   memo_bench [--sizes 1,10,100,300] [--plain-limit 10] [--runs 1] [--text multilingual]
+// hebrew or arabic one of right-to-left words with no left-to-right letter,
+// or with --text ascii its URLs and query strings, held a byte a unit.
+//   memo_bench [--sizes 1,10,100,300,1000] [--plain-limit 10] [--runs 1]
+//              [--text multilingual|hebrew|arabic|ascii]
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,22 +76,26 @@ long StatusKiB(const std::string& field) {
 long PeakKiB() { return StatusKiB("VmHWM:"); }
 long ResidentKiB() { return StatusKiB("VmRSS:"); }
 
-// Prose with accented Latin, CJK and emoji, as UTF-16: one line, or a line
-// break (CR LF) at the first space after every 80 characters.
 // The kind of text the cases run on, as --text names it.
 std::string text_kind = "multilingual";
+
+// The text as UTF-16: one line, or a line break (CR LF) at the first space
+// after every 80 characters (after the "&" between query strings, which
+// have no spaces).
 
 std::u16string Input(std::size_t megabytes, bool lines) {
   const std::size_t bytes = megabytes << 20;
   std::u16string text = Utf8ToUtf16(text_kind == "hebrew"   ? Hebrew(bytes)
                                     : text_kind == "arabic" ? Arabic(bytes)
+                                    : text_kind == "ascii"  ? QueryLike(bytes)
                                                             : Multilingual(bytes));
   if (!lines) return text;
   std::u16string broken;
   broken.reserve(text.size() + text.size() / 40);
   std::size_t column = 0;
   for (const char16_t unit : text) {
-    if (unit == u' ' && column >= 80) {
+    if ((unit == u' ' || unit == u'&') && column >= 80) {
+      if (unit == u'&') broken += unit;
       broken += u"\r\n";
       column = 0;
     } else {
@@ -183,11 +189,16 @@ void ReadTheClipboardElsewhere(Results& results) {
               }));
 }
 
+double Units(const TMemo* box) { return static_cast<double>(box->Length()); }
+double Units(const QPlainTextEdit* box) { return box->document()->characterCount() - 1; }
+
 // What the clipboard offers pasted over all of input, encode run, and the
 // output copied and read by another program, with the memory after each.
 template <typename Box, typename Encode>
 void PasteEncodeAndCopy(Results& results, Box* input, Box* output, const Encode& encode) {
   const auto paint = [](Box* box) { box->viewport()->repaint(); };
+  malloc_trim(0);
+  const long before = ResidentKiB();
   PrintMemory("before paste");
   input->setFocus();
   QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
@@ -208,13 +219,44 @@ void PasteEncodeAndCopy(Results& results, Box* input, Box* output, const Encode&
                 QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
               }));
   PrintMemory("after copy");
+  // What the texts hold, without the heap that the steps freed and the
+  // allocator kept for later (about 0.05 bytes a unit after a paste on X11).
+  malloc_trim(0);
+  std::printf("bytes/unit of both texts held after copy=%.2f\n",
+              static_cast<double>(ResidentKiB() - before) * 1024 / (Units(input) + Units(output)));
   ReadTheClipboardElsewhere(results);
   PrintMemory("after the copy was read");
 }
 
-std::u16string Joined(const std::vector<std::u16string_view>& runs) {
+// A text's units hashed (FNV-1a), whichever width they are held in, so that
+// a result is checked against its text without another copy of either.
+template <typename Units>
+void Hash(std::uint64_t& hash, const Units& units) {
+  for (const auto unit : units) hash = (hash ^ static_cast<char16_t>(unit)) * 0x100000001B3;
+}
+
+std::uint64_t Fingerprint(const std::vector<TextRun>& runs) {
+  std::uint64_t hash = 0xCBF29CE484222325;
+  for (const TextRun& run : runs) {
+    if (run.IsLatin1()) {
+      Hash(hash, std::basic_string_view<unsigned char>(run.Latin1Units(), run.size()));
+    } else {
+      Hash(hash, run.Utf16());
+    }
+  }
+  return hash;
+}
+
+std::uint64_t Fingerprint(const CompactText& text) {
+  if (const auto* latin1 = std::get_if<Latin1Text>(&text)) {
+    return Fingerprint({TextRun::Latin1(latin1->units)});
+  }
+  return Fingerprint({TextRun(std::get<std::u16string>(text))});
+}
+
+std::u16string Joined(const std::vector<TextRun>& runs) {
   std::u16string text;
-  for (const std::u16string_view run : runs) text += run;
+  for (const TextRun& run : runs) run.AppendTo(text);
   return text;
 }
 
@@ -247,6 +289,9 @@ void RunMemo(std::size_t megabytes, bool lines) {
   OfferOnTheClipboard(Input(megabytes, lines));
   PasteEncodeAndCopy(results, input, output,
                      [&] { QTest::mouseClick(form.btnEncode, Qt::LeftButton); });
+  const std::uint64_t encoded_text = Fingerprint(input->Runs());
+  std::printf("encoding exact=%s\n",
+              Fingerprint(output->Runs()) == Fingerprint(URIEncode(input->Runs())) ? "yes" : "NO");
 
   // The rest from an empty box, so that what setting the text adds is its own.
   input->SetText(std::u16string());
@@ -259,6 +304,8 @@ void RunMemo(std::size_t megabytes, bool lines) {
   results.Add("first paint", Time([&] { paint(input); }));
   std::printf("bytes/char over the text=%.2f\n",
               (static_cast<double>(ResidentKiB() - before) * 1024 - 2 * chars) / chars);
+  std::printf("bytes/unit held after set=%.2f\n",
+              static_cast<double>(ResidentKiB() - before) * 1024 / chars);
   input->setFocus();
   results.Add("scroll to end", Time([&] {
                 QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
@@ -276,9 +323,14 @@ void RunMemo(std::size_t megabytes, bool lines) {
   keystroke("start", 0);
   keystroke("middle", input->Length() / 2);
   keystroke("end", input->Length());
+  CatchUpWithTheXServer(form);
   results.Add("select all+copy", Time([&] {
                 QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+              }));
+  results.Add("paste our own copy over it", Time([&] {
+                QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+                paint(input);
               }));
   // The same text as a UTF-8 file dropped on the box.
   {
@@ -304,6 +356,7 @@ void RunMemo(std::size_t megabytes, bool lines) {
                 QTest::mouseClick(form.btnDecode, Qt::LeftButton);
                 paint(output);
               }));
+  std::printf("decoding exact=%s\n", Fingerprint(output->Runs()) == encoded_text ? "yes" : "NO");
   // A malformed escape 99% of the way in: the error shown, its dialog
   // closed at once, the escape selected in the input and painted there.
   std::u16string broken = Joined(input->Runs());
@@ -440,6 +493,7 @@ int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t 
                                          "key at middle",
                                          "key at end",
                                          "select all+copy",
+                                         "paste our own copy over it",
                                          "drop file",
                                          "memory before paste",
                                          "paste",
@@ -453,7 +507,11 @@ int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t 
                                          "decode",
                                          "decode error at 99%",
                                          "peak MiB",
-                                         "bytes/char over the text"};
+                                         "bytes/char over the text",
+                                         "bytes/unit held after set",
+                                         "bytes/unit of both texts held after copy",
+                                         "encoding exact",
+                                         "decoding exact"};
   for (const bool lines : {false, true}) {
     for (const std::size_t megabytes : sizes) {
       std::vector<std::map<std::string, std::string>> memo_runs;
@@ -474,7 +532,8 @@ int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t 
           return values.count("failed") ? "failed" : "-";
         };
         const bool is_memory = row.starts_with("memory");
-        const bool is_time = !is_memory && row != "peak MiB" && row != "bytes/char over the text";
+        const bool is_time = !is_memory && row != "peak MiB" && !row.starts_with("bytes/") &&
+                             !row.ends_with("exact");
         const std::string ours =
             is_time && runs > 1 ? TimeOverRuns(memo_runs, row) : get(memo, true);
         std::printf("| %s%s | %s | %s |\n", row.c_str(),
@@ -519,7 +578,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::_Exit(0);  // the heap of a 100 MB case is not worth freeing piece by piece
   }
-  std::vector<std::size_t> sizes = {1, 10, 100, 300};
+  std::vector<std::size_t> sizes = {1, 10, 100, 300, 1000};
   std::size_t plain_limit = 10;
   std::size_t runs = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
