@@ -123,6 +123,24 @@ TEST_F(TextBoxTest, PastingOurOwnCopySharesItsStorage) {
   }
 }
 
+// Text held a byte a unit reads as UTF-8 made from those bytes: ASCII
+// around units beyond it at every place of an eight-unit step, in two
+// pieces.
+TEST_F(TextBoxTest, CopiedLatin1TextReadsAsItsUtf8) {
+  TMemo* input = form->Memo1;
+  for (const std::size_t at : {0U, 1U, 7U, 8U, 9U, 15U, 16U, 38U, 39U}) {
+    std::u16string text(40, u'a');
+    text[at] = u'\u00E9';
+    text[39 - at / 2] = u'\u00FF';
+    input->SetText(std::u16string(text));
+    ASSERT_TRUE(input->Runs().front().IsLatin1());
+    std::vector<text::Piece> pieces = input->Document().Pieces(0, 5);
+    for (text::Piece& piece : input->Document().Pieces(5, 35)) pieces.push_back(std::move(piece));
+    const TextMimeData copied(std::move(pieces));
+    EXPECT_EQ(copied.data("text/plain"), QString::fromStdU16String(text).toUtf8()) << at;
+  }
+}
+
 TEST_F(TextBoxTest, ASelectionDraggedWithinTheBoxMovesAndWithCtrlIsCopied) {
   TMemo* input = form->Memo1;
   struct Case {

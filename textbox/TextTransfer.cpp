@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/QtText.h"
 
@@ -15,10 +17,20 @@ const QString& PlainText() {
   return plain;
 }
 
-// Writes the UTF-8 of count Latin-1 units at out; returns its end.
+// Writes the UTF-8 of count Latin-1 units at out; returns its end. ASCII,
+// as most such text is, is copied eight units at a time.
 char* Latin1ToUtf8(const unsigned char* units, std::size_t count, char* out) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const unsigned char unit = units[i];
+  constexpr std::uint64_t kTopBits = 0x8080808080808080;
+  for (std::size_t i = 0; i < count;) {
+    std::uint64_t eight = kTopBits;
+    if (count - i >= 8) std::memcpy(&eight, units + i, sizeof eight);
+    if ((eight & kTopBits) == 0) {
+      std::memcpy(out, &eight, sizeof eight);
+      out += sizeof eight;
+      i += sizeof eight;
+      continue;
+    }
+    const unsigned char unit = units[i++];
     if (unit < 0x80) {
       *out++ = static_cast<char>(unit);
     } else {
