@@ -15,11 +15,34 @@ namespace {
 
 enum class Type { kString, kUrl };
 
+// The input whole, and cut into runs at every place, as a text box may hold it.
+std::vector<std::vector<std::size_t>> RunCuts(std::size_t length) {
+  std::vector<std::vector<std::size_t>> cuts = {{}};
+  for (std::size_t i = 0; i <= length; ++i) {
+    for (std::size_t j = i; j <= length; ++j) cuts.push_back({i, j});
+  }
+  return cuts;
+}
+
 class CommandsTest : public testing::Test {
  protected:
   void Select(Type type) {
     controls.string_selected = type == Type::kString;
     controls.url_selected = type == Type::kUrl;
+  }
+
+  // Runs check with input held every way a text box may hold it: in runs
+  // cut at every place, in UTF-16 and in one byte a unit where it can be.
+  template <typename Check>
+  void ForEveryHolding(const std::u16string& input, const Check& check) {
+    for (const bool latin1 : {false, true}) {
+      for (const std::vector<std::size_t>& cuts : RunCuts(input.size())) {
+        controls.input = input;
+        controls.input_cuts = cuts;
+        controls.latin1_runs = latin1;
+        check();
+      }
+    }
   }
 
   FakeControls controls;
@@ -66,32 +89,18 @@ const EncodeCase kEncodeCases[] = {
 
 class EncodeCommandTest : public CommandsTest, public testing::WithParamInterface<EncodeCase> {};
 
-// The input whole, and cut into runs at every place, as a text box may hold it.
-std::vector<std::vector<std::size_t>> RunCuts(std::size_t length) {
-  std::vector<std::vector<std::size_t>> cuts = {{}};
-  for (std::size_t i = 0; i <= length; ++i) {
-    for (std::size_t j = i; j <= length; ++j) cuts.push_back({i, j});
-  }
-  return cuts;
-}
-
 TEST_P(EncodeCommandTest, EncodesWhatTheInputHoldsAfterThePrefixRule) {
   const EncodeCase& c = GetParam();
-  for (const bool latin1 : {false, true}) {
-    for (const std::vector<std::size_t>& cuts : RunCuts(c.input.size())) {
-      Select(c.type);
-      controls.input = c.input;
-      controls.input_cuts = cuts;
-      controls.latin1_runs = latin1;
-      commands.btnEncodeClick();
-      EXPECT_EQ(controls.input, c.input_after) << c.why;
-      EXPECT_EQ(controls.output,
-                c.type == Type::kUrl ? URIEncode(c.input_after) : FormEncode(c.input_after))
-          << c.why;
-      EXPECT_TRUE(controls.output_latin1) << "an encoding is ASCII, held a byte a unit";
-      EXPECT_TRUE(controls.messages.empty());
-    }
-  }
+  Select(c.type);
+  ForEveryHolding(c.input, [&] {
+    commands.btnEncodeClick();
+    EXPECT_EQ(controls.input, c.input_after) << c.why;
+    EXPECT_EQ(controls.output,
+              c.type == Type::kUrl ? URIEncode(c.input_after) : FormEncode(c.input_after))
+        << c.why;
+    EXPECT_TRUE(controls.output_latin1) << "an encoding is ASCII, held a byte a unit";
+    EXPECT_TRUE(controls.messages.empty());
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeCommandTest, testing::ValuesIn(kEncodeCases));
@@ -165,16 +174,11 @@ class DecodeWidthTest : public CommandsTest, public testing::WithParamInterface<
 
 TEST_P(DecodeWidthTest, KeepsTheDecodingInOneByteAUnitWhereItCan) {
   const DecodeWidthCase& c = GetParam();
-  for (const bool latin1 : {false, true}) {
-    for (const std::vector<std::size_t>& cuts : RunCuts(c.input.size())) {
-      controls.input = c.input;
-      controls.input_cuts = cuts;
-      controls.latin1_runs = latin1;
-      commands.btnDecodeClick();
-      EXPECT_EQ(controls.output, c.output);
-      EXPECT_EQ(controls.output_latin1, c.output_latin1);
-    }
-  }
+  ForEveryHolding(c.input, [&] {
+    commands.btnDecodeClick();
+    EXPECT_EQ(controls.output, c.output);
+    EXPECT_EQ(controls.output_latin1, c.output_latin1);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeWidthTest, testing::ValuesIn(kDecodeWidthCases));
@@ -215,22 +219,17 @@ class DecodeErrorShownTest : public CommandsTest,
 
 TEST_P(DecodeErrorShownTest, SelectsTheMalformedEscape) {
   const BadEscapeCase& c = GetParam();
-  for (const bool latin1 : {false, true}) {
-    for (const std::vector<std::size_t>& cuts : RunCuts(c.input.size())) {
-      controls.input = c.input;
-      controls.input_cuts = cuts;
-      controls.latin1_runs = latin1;
-      controls.input_selection = {};
-      try {
-        commands.btnDecodeClick();
-        ADD_FAILURE() << "no decode error";
-      } catch (const EConvertError& error) {
-        commands.DecodeErrorShown(error);
-      }
-      EXPECT_EQ(controls.input_selection, std::pair(c.from, c.to));
-      EXPECT_EQ(controls.input, c.input);
+  ForEveryHolding(c.input, [&] {
+    controls.input_selection = {};
+    try {
+      commands.btnDecodeClick();
+      ADD_FAILURE() << "no decode error";
+    } catch (const EConvertError& error) {
+      commands.DecodeErrorShown(error);
     }
-  }
+    EXPECT_EQ(controls.input_selection, std::pair(c.from, c.to));
+    EXPECT_EQ(controls.input, c.input);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeErrorShownTest, testing::ValuesIn(kBadEscapeCases));

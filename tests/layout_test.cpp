@@ -84,6 +84,13 @@ class LongLineTest : public MemoTest {
     return image.convertToFormat(Painted().format());
   }
 
+  // The same with the caret moved to at and brought into view.
+  void ExpectInViewAsWholeLineAt(const QTextLayout& whole, Position at, const std::string& what) {
+    memo->Select(at, at);
+    memo->EnsureVisible(at);
+    ExpectInViewAsWholeLine(whole, what + "at " + std::to_string(at));
+  }
+
   // Every position in view stands where the whole line puts it, and the
   // viewport is painted as the whole line paints it there.
   void ExpectInViewAsWholeLine(const QTextLayout& whole, const std::string& where) {
@@ -293,9 +300,7 @@ TEST_F(LongLineTest, ALongRightToLeftStretchAmongLatinIsPlacedAsInTheWholeLine) 
   }
   for (const Position at : {Position{5000}, Position{9300}, Position{18000}, Position{18500},
                             memo->Length() - 40, memo->Length()}) {
-    memo->Select(at, at);
-    memo->EnsureVisible(at);
-    ExpectInViewAsWholeLine(*whole, "at " + std::to_string(at));
+    ExpectInViewAsWholeLineAt(*whole, at, "");
   }
 }
 
@@ -312,9 +317,7 @@ TEST_F(LongLineTest, AMegabyteOfRightToLeftTextIsPlacedAsInTheWholeLine) {
     for (int word = 1; word <= 40; ++word) Key(Qt::Key_Right, Qt::ControlModifier);
     ExpectInViewAsWholeLine(*whole, what + " 40 words in");
     for (const Position at : {Position{300000}, Position{123457}, memo->Length() - 3000}) {
-      memo->Select(at, at);
-      memo->EnsureVisible(at);
-      ExpectInViewAsWholeLine(*whole, what + " at " + std::to_string(at));
+      ExpectInViewAsWholeLineAt(*whole, at, what + " ");
     }
     Key(Qt::Key_End);
     ExpectInViewAsWholeLine(*whole, what + " at the end");
@@ -346,9 +349,7 @@ TEST_F(LongLineTest, ALongStretchOfShortRunsIsPlacedAsInTheWholeLine) {
     if (word % 25 == 0) ExpectInViewAsWholeLine(*whole, "after " + std::to_string(word) + " words");
   }
   for (const Position at : {Position{45000}, Position{70001}, memo->Length()}) {
-    memo->Select(at, at);
-    memo->EnsureVisible(at);
-    ExpectInViewAsWholeLine(*whole, "at " + std::to_string(at));
+    ExpectInViewAsWholeLineAt(*whole, at, "");
   }
 }
 
