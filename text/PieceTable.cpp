@@ -140,6 +140,12 @@ void PieceTable::Insert(Position position, std::u16string_view text) {
   InsertPiece(SplitAt(position), {typing_, offset, text.size()});
 }
 
+Position LengthOf(std::span<const Piece> pieces) {
+  Position length = 0;
+  for (const Piece& piece : pieces) length += static_cast<Position>(piece.length);
+  return length;
+}
+
 void PieceTable::InsertPieces(Position position, const std::vector<Piece>& pieces) {
   std::size_t index = SplitAt(position);
   for (const Piece& piece : pieces) InsertPiece(index++, piece);

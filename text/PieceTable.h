@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ struct Piece {
 
   Run View() const { return buffer->Units().substr(offset, length); }
 };
+
+// How many units pieces hold.
+Position LengthOf(std::span<const Piece> pieces);
 
 class PieceTable {
  public:

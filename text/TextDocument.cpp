@@ -152,9 +152,7 @@ void TextDocument::ReplaceSelection(const std::vector<Piece>& pieces, EditKind k
   Replace(SelectionStart(), SelectionEnd() - SelectionStart(), kind,
           [&pieces](PieceTable& table, Position position) {
             table.InsertPieces(position, pieces);
-            Position length = 0;
-            for (const Piece& piece : pieces) length += static_cast<Position>(piece.length);
-            return length;
+            return LengthOf(pieces);
           });
 }
 
@@ -184,10 +182,8 @@ void TextDocument::Insert(Position position, std::u16string_view text) {
 void TextDocument::InsertPieces(Position position, std::vector<Piece> pieces) {
   position = std::clamp<Position>(position, 0, Length());
   Replace(position, 0, EditKind::kOther, [&pieces](PieceTable& table, Position at) {
-    Position length = 0;
-    for (const Piece& piece : pieces) length += static_cast<Position>(piece.length);
     table.InsertPieces(at, pieces);
-    return length;
+    return LengthOf(pieces);
   });
   anchor_ = position;
 }

@@ -41,16 +41,10 @@ char* Latin1ToUtf8(const unsigned char* units, std::size_t count, char* out) {
   return out;
 }
 
-qsizetype LengthOf(std::span<const text::Piece> pieces) {
-  qsizetype length = 0;
-  for (const text::Piece& piece : pieces) length += static_cast<qsizetype>(piece.length);
-  return length;
-}
-
 }  // namespace
 
 QString TextOf(std::span<const text::Piece> pieces, qsizetype limit) {
-  const qsizetype length = LengthOf(pieces);
+  const auto length = static_cast<qsizetype>(text::LengthOf(pieces));
   QString text;
   text.reserve(std::min(length, limit));
   for (const text::Piece& piece : pieces) {
@@ -80,7 +74,8 @@ QVariant TextMimeData::retrieveData(const QString& type, QMetaType preferred) co
   // pieces rather than through a QString of the whole text; the encoder
   // keeps a surrogate pair that two pieces split.
   QStringEncoder encoder(QStringEncoder::Utf8);
-  QByteArray utf8(encoder.requiredSpace(LengthOf(pieces_)), Qt::Uninitialized);
+  QByteArray utf8(encoder.requiredSpace(static_cast<qsizetype>(text::LengthOf(pieces_))),
+                  Qt::Uninitialized);
   char* out = utf8.data();
   for (const text::Piece& piece : pieces_) {
     const text::Run run = piece.View();
@@ -117,13 +112,14 @@ QString PrimarySelectionText() { return QGuiApplication::clipboard()->text(QClip
 bool ClipboardHasText() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
   if (data == nullptr) return false;
-  if (const auto* own = qobject_cast<const TextMimeData*>(data)) return LengthOf(own->Pieces()) > 0;
+  if (const auto* own = qobject_cast<const TextMimeData*>(data))
+    return text::LengthOf(own->Pieces()) > 0;
   return !data->text().isEmpty();
 }
 
 bool WriteInPlace(text::TextDocument& document, const QMimeData& data) {
   if (const auto* own = qobject_cast<const TextMimeData*>(&data)) {
-    if (LengthOf(own->Pieces()) == 0) return false;
+    if (text::LengthOf(own->Pieces()) == 0) return false;
     document.SealHistory();
     document.ReplaceSelection(own->Pieces(), text::EditKind::kOther);
     return true;
