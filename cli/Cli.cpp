@@ -41,10 +41,15 @@ constexpr char kHelp[] =
     "                     only where you may write it\n"
     "  -h, --help, -V, --version\n"
     "\n"
-    "Line breaks are bytes like any other; nothing is added at the end.\n"
-    "Examples:\n"
-    "  printf 'a b&c' | corvuna-cli encode --type string    # a+b%26c\n"
-    "  corvuna-cli encode -t raw photo.jpg | corvuna-cli decode | cmp - photo.jpg\n";
+    "Line breaks are bytes like any other; nothing is added at the end.\n";
+
+constexpr char kReportBugs[] = "\nReport bugs to: " CORVUNA_FEEDBACK_EMAIL "\n";
+
+constexpr char kVersion[] = "corvuna-cli (Corvuna) " CORVUNA_VERSION
+                            "\n"
+                            "Copyright (C) " CORVUNA_COPYRIGHT
+                            ".\n"
+                            "License: proprietary; all rights reserved.\n";
 
 // Writes text to standard output; false, having said why, when it cannot.
 bool Print(std::string_view text) {
@@ -108,8 +113,12 @@ int Run(int argc, char** argv) {
     return kMisused;
   }
   const Options& options = std::get<Options>(parsed);
-  if (options.help) return Print(std::string(kHelp) + std::string(ManualText())) ? 0 : kFailed;
-  if (options.version) return Print("corvuna-cli " CORVUNA_VERSION "\n") ? 0 : kFailed;
+  if (options.help) {
+    return Print(kHelp + std::string(SystemHelp()) + kReportBugs + std::string(ManualPointer()))
+               ? 0
+               : kFailed;
+  }
+  if (options.version) return Print(kVersion) ? 0 : kFailed;
   Output output;
   if (!output.Open(options.output)) return kFailed;
   std::vector<char> block(kBlock);

@@ -48,9 +48,11 @@ class Input {
   std::string error_;
 };
 
-// What --help shows after the usage: nothing where the manual is a page of
-// its own (man corvuna-cli), its text where there is no man.
-std::string_view ManualText();
+// What --help shows after the options: examples in this system's shell,
+// and what holds of files and streams on it.
+std::string_view SystemHelp();
+// Where --help ends: the manual page, where there is one.
+std::string_view ManualPointer();
 
 // The columns a character takes on a terminal: 1, 2 for a wide one, 0 for
 // one that joins the one before; -1 for a control character.

@@ -5,9 +5,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-
   libfontconfig-dev)
 # What CPack needs to make the .deb and work out its Depends (dpkg-shlibdeps, file).
 PACKAGE_PACKAGES=(dpkg-dev file)
-# The Windows build: MinGW-w64 with POSIX threads, NSIS for the installer,
-# groff to format corvuna-cli's manual as its --help.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix nsis groff-base)
+# The Windows build: MinGW-w64 with POSIX threads, NSIS for the installer.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix nsis)
 # The end-to-end tests ask the accessibility bus (at-spi2-core, pyatspi) on a
 # session bus of their own (dbus-daemon), and run the window under Weston on
 # Wayland too (qt6-wayland, wl-clipboard); groff-base formats the manual page;

@@ -93,7 +93,13 @@ std::ptrdiff_t Input::ReadAgain(std::uint64_t offset, std::span<char> buffer) {
   }
 }
 
-std::string_view ManualText() { return {}; }
+std::string_view SystemHelp() {
+  return "Examples:\n"
+         "  printf 'a b&c' | corvuna-cli encode --type string    # a+b%26c\n"
+         "  corvuna-cli encode -t raw photo.jpg | corvuna-cli decode | cmp - photo.jpg\n";
+}
+
+std::string_view ManualPointer() { return "Full documentation: man corvuna-cli\n"; }
 
 int CharacterWidth(char32_t character) {
   // The C library's widths, those of the Unicode standard, whatever the

@@ -9,7 +9,6 @@
 #include <array>
 #include <utility>
 
-#include "cli/Manual.h"
 #include "cli/windows/WindowsText.h"
 
 namespace corvuna::cli {
@@ -163,6 +162,22 @@ int CharacterWidth(char32_t character) {
   return In(kWide, character) ? 2 : 1;
 }
 
-std::string_view ManualText() { return kManual; }
+std::string_view SystemHelp() {
+  return "Examples, in cmd:\n"
+         "  type in.txt | corvuna-cli encode -t raw > out.txt\n"
+         "  corvuna-cli decode \"C:\\Users\\Me\\capture.txt\" -o capture.bin\n"
+         "\n"
+         "Standard input and output are bytes as they are: no CR LF is added and no\n"
+         "Ctrl+Z ends the input. Messages go to a console as UTF-16, whatever its code\n"
+         "page, and to a pipe or a file as UTF-8.\n"
+         "-o FILE is put in place with ReplaceFileW, which keeps FILE's attributes,\n"
+         "security descriptor and alternate data streams, or written in place where it\n"
+         "cannot be (a file with other hard links); NUL, CON and pipes are written\n"
+         "directly. A read-only FILE is refused; one that another program holds open is\n"
+         "reported by name and left as it was. Ctrl+C, Ctrl+Break or closing the console\n"
+         "leave no temporary file.\n";
+}
+
+std::string_view ManualPointer() { return {}; }
 
 }  // namespace corvuna::cli

@@ -57,14 +57,17 @@ printf '%%41' >"$work/-x"
 run decode -- "$work/-x"
 expect "-- ends the options" 0 "A" -
 run --version
-expect "--version" 0 "corvuna-cli 1.0.7.20" -
+expect "--version" 0 "$(printf 'corvuna-cli (Corvuna) 1.0.7.20\nCopyright (C) 2026-2027 Tavrin.\nLicense: proprietary; all rights reserved.')" -
 run --help
 [ "$status" -eq 0 ] && grep -q "default" "$work/out" && echo "ok: --help" || fail "--help"
+# In the GNU form: where to report bugs, then where the manual is.
+[ "$(tail -2 "$work/out")" = "$(printf 'Report bugs to: feedback@example.com\nFull documentation: man corvuna-cli')" ] &&
+  echo "ok: --help ends with where to report bugs and the manual" || fail "--help ends: $(tail -2 "$work/out")"
 # As getopt_long reads them: grouped, joined, by a prefix; --help first wins.
 for args in "-hV" "--he" "--help --bogus" "-Vh"; do
   # shellcheck disable=SC2086
   run $args
-  [ "$status" -eq 0 ] && grep -q "^Usage\|^corvuna-cli 1" "$work/out" || fail "'$args': status $status"
+  [ "$status" -eq 0 ] && grep -q "^Usage\|^corvuna-cli (Corvuna) 1" "$work/out" || fail "'$args': status $status"
 done
 printf 'a b' | run encode --typ string
 expect "a long option by its prefix" 0 "a+b" -

@@ -107,9 +107,16 @@ wait
 ls interrupted* >/dev/null 2>&1 && fail "Ctrl+C left $(ls interrupted*)"
 echo "ok: no temporary file after Ctrl+C"
 
+# --help in the Linux tool's short form, with what holds on Windows, and
+# its characters as written.
 run --help
-[ "$status" -eq 0 ] && grep -q "^EXIT STATUS" out && echo "ok: --help shows the manual" ||
-  fail "--help: $(head -3 out)"
+[ "$status" -eq 0 ] && grep -q "^Usage: corvuna-cli encode" out && grep -q "ReplaceFileW" out &&
+  grep -q "^  type in.txt | corvuna-cli encode -t raw > out.txt" out &&
+  grep -q "^Report bugs to: feedback@example.com" out && echo "ok: --help tells what holds on Windows" ||
+  fail "--help: $(cat out)"
+grep -q "sed -i\|TMPDIR\|SIGHUP\|man corvuna-cli" out && fail "--help speaks of Linux: $(cat out)"
+LC_ALL=C grep -q $'[\x80-\xff]' out && fail "--help has bytes beyond ASCII: $(cat out)"
+[ "$(wc -l <out)" -le 50 ] || fail "--help is $(wc -l <out) lines"
 
 [ "$failures" -eq 0 ] && echo "corvuna-cli.exe: all passed"
 exit $((failures > 0))
