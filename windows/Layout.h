@@ -62,11 +62,12 @@ inline constexpr std::array<ControlLayout, 13> kControls = {{
     {ControlId::kButton2, L"BUTTON", L"Home", 384, 8, 49, 25, kButtonStyle, 0, FontKind::kDefault},
     {ControlId::kButton3, L"BUTTON", L"Email", 384, 40, 49, 17, kButtonStyle, 0,
      FontKind::kDefault},
-    // Checked by the window, which also takes both as Tab stops.
+    // The dialog manager's arrows select them, as Windows' own radio
+    // buttons are selected; the window also takes both as Tab stops.
     {ControlId::kRadioButton1, L"BUTTON", L"String", 352 + 15, 128 + 20, 56, 19,
-     WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, 0, FontKind::kDefault},
+     WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, FontKind::kDefault},
     {ControlId::kRadioButton2, L"BUTTON", L"URL", 352 + 15, 128 + 41, 56, 19,
-     WS_TABSTOP | BS_RADIOBUTTON, 0, FontKind::kDefault},
+     WS_TABSTOP | BS_AUTORADIOBUTTON, 0, FontKind::kDefault},
     // WS_GROUP ends the radio buttons' group.
     {ControlId::kLabel1, L"STATIC", L"Corvuna", 64, 8, 305, 23, WS_GROUP | SS_LEFT | kLabelStyle, 0,
      FontKind::kTitle},

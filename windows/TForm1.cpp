@@ -10,6 +10,8 @@
 #include "failure/Exception.h"
 #include "platform/TMisc.h"
 #include "ui/commands/Links.h"
+#include "windows/Look.h"
+#include "windows/MessageDialog.h"
 #include "windows/WideText.h"
 
 namespace corvuna::windows {
@@ -19,9 +21,9 @@ constexpr wchar_t kClassName[] = L"TForm1";
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 
 // The logo's renderings, by their size in pixels (the host renders them
-// from the icon's drawing); the nearest one at or above the size wanted
-// is scaled to it.
-constexpr std::array<int, 4> kLogoSizes = {48, 72, 96, 144};
+// from the icon's drawing at every scale Windows offers); at a scale of
+// one's own the nearest one at or above the size wanted is scaled to it.
+constexpr std::array kLogoSizes = {CORVUNA_LOGO_SIZES};
 
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
   WNDCLASSEXW window_class{};
@@ -40,10 +42,18 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
   RegisterClassExW(&window_class);
 }
 
+bool IsReadOnly(HWND memo) { return (GetWindowLongW(memo, GWL_STYLE) & ES_READONLY) != 0; }
+
 // Escape is left to the dialog manager, which ignores it, rather than to a
-// multi-line box, which inside a dialog would close the window.
+// multi-line box, which inside a dialog would close the window. Cutting
+// from the read-only box copies, as the Linux window's box does.
 LRESULT CALLBACK MemoProc(HWND memo, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                           DWORD_PTR) {
+  constexpr WPARAM kCtrlX = 0x18;
+  if ((message == WM_CUT || (message == WM_CHAR && wparam == kCtrlX)) && IsReadOnly(memo)) {
+    SendMessageW(memo, WM_COPY, 0, 0);
+    return 0;
+  }
   LRESULT result = DefSubclassProc(memo, message, wparam, lparam);
   const auto* key = reinterpret_cast<const MSG*>(lparam);
   if (message == WM_GETDLGCODE && key != nullptr && key->message == WM_KEYDOWN &&
@@ -88,7 +98,7 @@ void TForm1::Show(int how) const {
   SetFocus(Control(ControlId::kMemo1));
 }
 
-bool TForm1::PreTranslate(const MSG& msg) const {
+bool TForm1::PreTranslate(const MSG& msg) {
   const HWND focus = GetFocus();
   if (msg.message != WM_KEYDOWN || GetParent(focus) != hwnd_) return false;
   if (msg.wParam == VK_RETURN && IsButton(focus)) {
@@ -108,7 +118,12 @@ bool TForm1::PreTranslate(const MSG& msg) const {
   if (at == stops.end()) return false;
   const auto index = static_cast<std::size_t>(at - stops.begin());
   const bool back = GetKeyState(VK_SHIFT) < 0;
+  // A radio button that gets the focus unchecked says it was clicked (and
+  // checks itself, on Windows): Tab onto one selects nothing.
+  tabbing_ = true;
   SetFocus(stops[(index + (back ? stops.size() - 1 : 1)) % stops.size()]);
+  tabbing_ = false;
+  ShowSelectedType();
   return true;
 }
 
@@ -199,7 +214,7 @@ void TForm1::OnCommand(ControlId id, WORD notification) {
       break;
     case ControlId::kRadioButton1:
     case ControlId::kRadioButton2:
-      Select(id);
+      if (!tabbing_) Select(id);
       break;
     default:
       // IDOK and IDCANCEL, which the dialog manager sends for Enter and
@@ -213,10 +228,7 @@ void TForm1::Select(ControlId radio_button) {
   // A click on the button already selected changes nothing.
   if (url == url_selected_) return;
   url_selected_ = url;
-  SendMessageW(Control(ControlId::kRadioButton1), BM_SETCHECK, url ? BST_UNCHECKED : BST_CHECKED,
-               0);
-  SendMessageW(Control(ControlId::kRadioButton2), BM_SETCHECK, url ? BST_CHECKED : BST_UNCHECKED,
-               0);
+  ShowSelectedType();
   // The deselected button's handler first, then the selected one's.
   if (url) {
     Guard([this] { commands_.RadioButton1Change(); });
@@ -225,6 +237,13 @@ void TForm1::Select(ControlId radio_button) {
     Guard([this] { commands_.RadioButton2Change(); });
     Guard([this] { commands_.RadioButton1Change(); });
   }
+}
+
+void TForm1::ShowSelectedType() const {
+  SendMessageW(Control(ControlId::kRadioButton1), BM_SETCHECK,
+               url_selected_ ? BST_UNCHECKED : BST_CHECKED, 0);
+  SendMessageW(Control(ControlId::kRadioButton2), BM_SETCHECK,
+               url_selected_ ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 template <typename Command>
@@ -260,14 +279,9 @@ void TForm1::OnSize(int width) {
 
 void TForm1::LayOut(UINT dpi) {
   dpi_ = dpi;
-  const auto font = [this](int pixels, int weight) {
-    return FontHandle(CreateFontW(-Scaled(pixels), 0, 0, 0, weight, FALSE, FALSE, FALSE,
-                                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                  CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Segoe UI"));
-  };
-  FontHandle default_font = font(11, FW_NORMAL);
-  FontHandle title_font = font(28, FW_BOLD);
-  FontHandle credit_font = font(12, FW_NORMAL);
+  FontHandle default_font = MakeFont(dpi, 11, FW_NORMAL);
+  FontHandle title_font = MakeFont(dpi, 28, FW_BOLD);
+  FontHandle credit_font = MakeFont(dpi, 12, FW_NORMAL);
   for (std::size_t i = 0; i < kControls.size(); ++i) {
     const ControlLayout& control = kControls[i];
     SetWindowPos(controls_[i], nullptr, Scaled(control.x), Scaled(control.y), Scaled(control.width),
@@ -290,18 +304,7 @@ void TForm1::LayOut(UINT dpi) {
   logo_.reset(static_cast<HBITMAP>(
       LoadImageW(instance_, name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   panel_brush_.reset(CreateSolidBrush(GetSysColor(COLOR_3DLIGHT)));
-  // The title bar's and the taskbar's icons, MAINICON at this dpi's sizes.
-  const auto icon = [this](int width, int height) {
-    return IconHandle(static_cast<HICON>(
-        LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetricsForDpi(width, dpi_),
-                   GetSystemMetricsForDpi(height, dpi_), LR_DEFAULTCOLOR)));
-  };
-  IconHandle big_icon = icon(SM_CXICON, SM_CYICON);
-  IconHandle small_icon = icon(SM_CXSMICON, SM_CYSMICON);
-  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon.get()));
-  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon.get()));
-  big_icon_ = std::move(big_icon);
-  small_icon_ = std::move(small_icon);
+  icons_.Give(instance_, hwnd_, dpi_);
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -413,12 +416,20 @@ void TForm1::PrependToInput(std::u16string_view text) {
   SetSelection(memo, start + text.size(), end + text.size());
 }
 
-void TForm1::ClearInput() { SetWindowTextW(Control(ControlId::kMemo1), L""); }
+void TForm1::SetMemoText(ControlId memo, const wchar_t* text) {
+  // Emptied first: the box measures only the lines a change touches, and
+  // would keep the width of a longer text it held before.
+  SetWindowTextW(Control(memo), L"");
+  SetWindowTextW(Control(memo), text);
+  // A multi-line box tells no change of its whole text.
+  FitScrollBars(memo);
+}
+
+void TForm1::ClearInput() { SetMemoText(ControlId::kMemo1, L""); }
 
 void TForm1::AddInputLine(std::u16string_view line) {
-  const HWND memo = Control(ControlId::kMemo1);
-  SetWindowTextW(memo, Terminated(line).c_str());
-  SetSelection(memo, line.size(), line.size());
+  SetMemoText(ControlId::kMemo1, Terminated(line).c_str());
+  SetSelection(Control(ControlId::kMemo1), line.size(), line.size());
 }
 
 void TForm1::ReplaceOutputText(CompactText compact) {
@@ -426,7 +437,7 @@ void TForm1::ReplaceOutputText(CompactText compact) {
   // symbol that stands for it.
   std::u16string text = ToUtf16(compact);
   std::replace(text.begin(), text.end(), u'\0', u'\u2400');
-  SetWindowTextW(Control(ControlId::kMemo2), Wide(text));
+  SetMemoText(ControlId::kMemo2, Wide(text));
 }
 
 void TForm1::SelectInput(std::size_t from, std::size_t to) {
@@ -444,10 +455,7 @@ bool TForm1::IsUrlSelected() const {
   return SendMessageW(Control(ControlId::kRadioButton2), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void TForm1::ShowMessage(std::u16string_view text) {
-  // The application's title, which is empty, no icon, one OK button.
-  MessageBoxW(hwnd_, Terminated(text).c_str(), L"", MB_OK);
-}
+void TForm1::ShowMessage(std::u16string_view text) { ShowMessageDialog(instance_, hwnd_, text); }
 
 void TForm1::SetCaption(std::u16string_view text) {
   SetWindowTextW(hwnd_, Terminated(text).c_str());

@@ -16,6 +16,7 @@
 #include "ui/commands/FormControls.h"
 #include "windows/Handles.h"
 #include "windows/Layout.h"
+#include "windows/Look.h"
 
 namespace corvuna::windows {
 
@@ -34,7 +35,7 @@ class TForm1 final : public FormControls {
   // Keys the dialog manager would take otherwise: Enter presses a focused
   // button and selects a focused radio button, Tab goes round in the
   // layout's order. True when msg was handled.
-  bool PreTranslate(const MSG& msg) const;
+  bool PreTranslate(const MSG& msg);
 
   // FormControls.
   std::vector<TextRun> InputRuns() override;
@@ -68,7 +69,7 @@ class TForm1 final : public FormControls {
   // edit control always shows them, so a bar not needed is laid out past
   // the box's place and clipped away.
   void FitScrollBars(ControlId memo);
-  int Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), 96); }
+  int Scaled(int pixels) const { return ScaledTo(dpi_, pixels); }
   HWND Control(ControlId id) const;
   // Runs a command; a failure it lets through is shown, and the window goes on.
   template <typename Command>
@@ -76,6 +77,9 @@ class TForm1 final : public FormControls {
   void ShowFailure(const std::exception& failure);
   // Selects a radio button, the other deselected, and runs their handlers.
   void Select(ControlId radio_button);
+  // Checks the radio button of the type selected, and only it.
+  void ShowSelectedType() const;
+  void SetMemoText(ControlId memo, const wchar_t* text);
   void DrawLogo(HDC dc, const RECT& box) const;
 
   HINSTANCE instance_;
@@ -86,11 +90,11 @@ class TForm1 final : public FormControls {
   FontHandle title_font_;
   FontHandle credit_font_;
   BitmapHandle logo_;
-  IconHandle big_icon_;
-  IconHandle small_icon_;
+  WindowIcons icons_;
   BrushHandle panel_brush_;
   std::u16string input_;  // what InputRuns last read
   bool url_selected_ = true;
+  bool tabbing_ = false;  // while Tab moves the focus
   FormCommands commands_{*this};
 };
 

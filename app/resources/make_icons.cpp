@@ -1,11 +1,11 @@
 // Renders the one drawing of the icon to every image the program and the
 // desktop need:
-//   make_icons DRAWING.svg OUTDIR
+//   make_icons DRAWING.svg OUTDIR [LOGO_SIZE...]
 // writes OUTDIR/corvuna.ico (the Windows icon: 48, 32, 24, 16 pixels at 256
 // colours, then 128, 48, 32, 24, 16 pixels with alpha, all as bitmaps),
 // OUTDIR/N.png for N in 16, 24, 32, 48, 128, and the Windows window's logo
-// at 100, 150, 200 and 300 % as OUTDIR/logo-N.bmp for N in 48, 72, 96, 144
-// (32-bit, alpha premultiplied, as AlphaBlend draws it).
+// as OUTDIR/logo-N.bmp for each LOGO_SIZE N in pixels (32-bit, alpha
+// premultiplied, as AlphaBlend draws it).
 #include <QDataStream>
 #include <QFile>
 #include <QGuiApplication>
@@ -130,8 +130,8 @@ bool WriteIco(QSvgRenderer& drawing, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_icons DRAWING.svg OUTDIR\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: make_icons DRAWING.svg OUTDIR [LOGO_SIZE...]\n");
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -145,7 +145,9 @@ int main(int argc, char** argv) {
   for (const int size : {16, 24, 32, 48, 128}) {
     if (!Render(drawing, size).save(QStringLiteral("%1/%2.png").arg(out).arg(size))) return 1;
   }
-  for (const int size : {48, 72, 96, 144}) {
+  for (int i = 3; i < argc; ++i) {
+    const int size = QByteArray(argv[i]).toInt();
+    if (size <= 0) return 2;
     if (!WriteBmp(Render(drawing, size), QStringLiteral("%1/logo-%2.bmp").arg(out).arg(size))) {
       return 1;
     }

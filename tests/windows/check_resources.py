@@ -1,7 +1,7 @@
-"""Reads the resources back out of a Windows executable and checks them field by field,
-and that it needs no DLL beside it: it imports Windows' own alone.
+"""Reads the resources back out of the Windows executables and checks them field by field,
+and that they need no DLL beside them: they import Windows' own alone.
 
-    python3 check_resources.py Corvuna.exe
+    python3 check_resources.py Corvuna.exe corvuna-cli.exe
 """
 import struct
 import sys
@@ -117,11 +117,37 @@ def check_imports(pe):
            [dll for dll in imported if dll not in WINDOWS_DLLS], [])
 
 
+EXPECTED_CLI_STRINGS = [
+    ("CompanyName", "Quenmark"),
+    ("FileDescription", "Corvuna's percent-encoding for files and pipes"),
+    ("FileVersion", "1.0.7.20"),
+    ("InternalName", "corvuna-cli"),
+    ("LegalCopyright", "Copyright (C) 2026-2027 Tavrin"),
+    ("OriginalFilename", "corvuna-cli.exe"),
+    ("ProductName", "Corvuna"),
+    ("ProductVersion", "1.0.7.20"),
+]
+
+
+def check_cli_version(pe):
+    """What the command-line tool's Properties show."""
+    fixed = pe.VS_FIXEDFILEINFO[0]
+    expect("corvuna-cli's file version", (fixed.FileVersionMS, fixed.FileVersionLS),
+           (0x00010000, 0x00070014))
+    tables = [info.StringTable for info in pe.FileInfo[0] if info.Key == b"StringFileInfo"]
+    expect("corvuna-cli's string blocks", [table.LangID for table in tables[0]], [b"040904B0"])
+    strings = [(k.decode(), v.decode()) for k, v in tables[0][0].entries.items()]
+    expect("corvuna-cli's version strings", strings, EXPECTED_CLI_STRINGS)
+
+
 pe = pefile.PE(sys.argv[1])
 check_imports(pe)
 check_icons(pe)
 check_version(pe)
 check_manifest(pe)
+cli = pefile.PE(sys.argv[2])
+check_imports(cli)
+check_cli_version(cli)
 if failures:
     print("\n".join(failures), file=sys.stderr)
     sys.exit(1)

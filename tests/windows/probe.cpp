@@ -6,10 +6,16 @@
 //   probe.exe text ID FILE     control ID's text, as UTF-16 (little end first)
 //   probe.exe selection ID     control ID's selection: "START END"
 //   probe.exe scrollbars ID    the scroll bars text box ID shows: "vertical horizontal"
-//   probe.exe dialog           the open message dialog: title, text, buttons,
-//                              and whether the window takes input meanwhile
+//   probe.exe dialog           the open message dialog: title, text and its
+//                              size, buttons, and whether the window takes
+//                              input meanwhile
+//   probe.exe page TITLE       the texts the window titled TITLE shows now
+//                              (an installer's page), one a line
+//   probe.exe click TITLE TEXT  clicks the button that shows TEXT in the
+//                              window titled TITLE
 //   probe.exe paste FILE       puts FILE's UTF-16 on the clipboard, as a
 //                              Windows program's copy would
+//   probe.exe clipboard FILE   the clipboard's text, as UTF-16, into FILE
 //   probe.exe paste-into ID FILE  pastes FILE's UTF-16 into control ID over
 //                              its text: the milliseconds until painted
 //   probe.exe time ID          clicks button ID: the milliseconds until the
@@ -20,6 +26,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -135,7 +143,8 @@ int ScrollBars(int id) {
                         seen.right == window.right - window.left;
   const bool horizontal = (GetWindowLongW(box, GWL_STYLE) & WS_HSCROLL) != 0 &&
                           seen.bottom == window.bottom - window.top;
-  std::printf("%s%s\n", vertical ? "vertical " : "", horizontal ? "horizontal" : "");
+  std::printf("%s%s%s\n", vertical ? "vertical" : "", vertical && horizontal ? " " : "",
+              horizontal ? "horizontal" : "");
   return 0;
 }
 
@@ -146,6 +155,73 @@ int Selection(int id) {
                reinterpret_cast<LPARAM>(&end));
   std::printf("%lu %lu\n", start, end);
   return 0;
+}
+
+// The visible top-level window titled title (an installer puts a blank
+// after it on some pages), once there is one.
+HWND FindTitled(const char* title) {
+  struct Search {
+    std::string title;
+    HWND found;
+  } search{title, nullptr};
+  for (int i = 0; i < 100 && search.found == nullptr; ++i) {
+    EnumWindows(
+        [](HWND window, LPARAM lparam) -> BOOL {
+          auto* wanted = reinterpret_cast<Search*>(lparam);
+          std::string shown = Utf8(TextOf(window));
+          while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+          if (!IsWindowVisible(window) || shown != wanted->title) return TRUE;
+          wanted->found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) Sleep(100);
+  }
+  return search.found;
+}
+
+// The texts of the visible windows within the top-level one titled title.
+int Page(const char* title) {
+  const HWND top = FindTitled(title);
+  if (top == nullptr) {
+    std::printf("no window\n");
+    return 1;
+  }
+  EnumChildWindows(
+      top,
+      [](HWND child, LPARAM) -> BOOL {
+        if (IsWindowVisible(child) && !TextOf(child).empty()) {
+          std::printf("%s\n", Shown(TextOf(child)).c_str());
+        }
+        return TRUE;
+      },
+      0);
+  return 0;
+}
+
+// Clicks the visible button within the window titled title that shows text.
+int Click(const char* title, const char* text) {
+  struct Search {
+    std::string text;
+    HWND found;
+  } search{text, nullptr};
+  const HWND top = FindTitled(title);
+  if (top == nullptr) return 1;
+  EnumChildWindows(
+      top,
+      [](HWND child, LPARAM lparam) -> BOOL {
+        auto* wanted = reinterpret_cast<Search*>(lparam);
+        if (!IsWindowVisible(child) || ClassOf(child) != "Button" ||
+            Utf8(TextOf(child)) != wanted->text) {
+          return TRUE;
+        }
+        wanted->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  // Posted: the click may start work that the button's window does before
+  // it answers.
+  return search.found != nullptr && PostMessageW(search.found, BM_CLICK, 0, 0) ? 0 : 1;
 }
 
 // The message dialog: a window of the dialog class on the window's thread.
@@ -178,6 +254,11 @@ int Dialog() {
       continue;
     }
     std::printf("%s: \"%s\"\n", ClassOf(child).c_str(), Shown(TextOf(child)).c_str());
+    if (ClassOf(child) == "Static") {
+      RECT box{};
+      GetClientRect(child, &box);
+      std::printf("text size: %ldx%ld\n", box.right, box.bottom);
+    }
   }
   std::printf("window takes input: %s\n", IsWindowEnabled(g_window) ? "yes" : "no");
   return 0;
@@ -249,6 +330,18 @@ int Paste(const char* path) {
   return 0;
 }
 
+int Clipboard(const char* path) {
+  if (!OpenClipboard(nullptr)) return 1;
+  const HANDLE memory = GetClipboardData(CF_UNICODETEXT);
+  const auto* text = memory != nullptr ? static_cast<const wchar_t*>(GlobalLock(memory)) : nullptr;
+  FILE* file = std::fopen(path, "wb");
+  if (file != nullptr && text != nullptr)
+    std::fwrite(text, sizeof(wchar_t), std::wcslen(text), file);
+  if (text != nullptr) GlobalUnlock(memory);
+  CloseClipboard();
+  return file != nullptr && std::fclose(file) == 0 && text != nullptr ? 0 : 1;
+}
+
 // Holds a file open for a while, sharing it with no one, as another
 // program that has it open for itself does.
 int Hold(const char* path, int seconds) {
@@ -265,7 +358,10 @@ int Hold(const char* path, int seconds) {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "paste" && argc == 3) return Paste(argv[2]);
+  if (command == "clipboard" && argc == 3) return Clipboard(argv[2]);
   if (command == "hold" && argc == 4) return Hold(argv[2], std::atoi(argv[3]));
+  if (command == "page" && argc == 3) return Page(argv[2]);
+  if (command == "click" && argc == 4) return Click(argv[2], argv[3]);
   if (!FindWindowOfCorvuna()) {
     std::printf("no window\n");
     return 1;

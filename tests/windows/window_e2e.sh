@@ -94,7 +94,7 @@ control 103 Button "Encode" 352,72 80x22 tabstop
 control 104 Button "Decode" 352,104 80x22 tabstop
 control 105 Button "Home" 384,8 49x25 tabstop
 control 106 Button "Email" 384,40 49x17 tabstop
-control 107 Button "String" 367,148 56x19 tabstop
+control 107 Button "String" 367,148 56x19
 control 108 Button "URL" 367,169 56x19 checked tabstop
 control 109 Static "Corvuna" 64,8 305x23
 control 110 Static "by Tavrin" 224,40 120x15
@@ -103,6 +103,8 @@ control 112 Static "" 0,0 440x65
 control 113 Button "Type" 352,128 81x65
 CONTROLS
 echo "ok: every control in its place, with its text, as a screen reader reads it"
+# (Windows marks only the checked radio button a Tab stop; the window's Tab
+# goes to both, as the Tab order below shows.)
 # (The text boxes within the sunken edges of their places, 8,72 and 8,136 337x57.)
 expect_eq "the input at start" "$(text_of $memo1)" "http://"
 expect_eq "the caret after http:// at start" "$(probe selection $memo1)" "7 7"
@@ -148,6 +150,13 @@ window takes input: no
 DIALOG
 grep -q '^icon' "$work/dialog" && fail "the dialog shows an icon"
 [ "$(grep -c '^Button' "$work/dialog")" = 1 ] || fail "the dialog has $(grep -c '^Button' "$work/dialog") buttons"
+# One line of an 11-pixel font (two take at least 26 pixels): the message
+# is wrapped only at half the screen's width.
+[ "$(sed -n 's/^text size: [0-9]*x//p' "$work/dialog")" -lt 26 ] ||
+  fail "the message is wrapped: $(grep '^text size' "$work/dialog")"
+# MAINICON in its title bar, as in the window's.
+dialog_window=$(xdotool search --onlyvisible --class 'corvuna.exe' | grep -vx "$window" | head -n1)
+xprop -id "$dialog_window" _NET_WM_ICON | grep -q 'Icon (' || fail "the dialog's title bar shows no icon"
 echo "ok: the decode error's dialog"
 xdotool key --clearmodifiers Return
 sleep 0.5
@@ -168,6 +177,39 @@ sleep 0.3
 expect_eq "and many lines: both" "$(probe scrollbars $memo1)" "vertical horizontal"
 replace_input "short"
 expect_eq "short again: none" "$(probe scrollbars $memo1)" ""
+# The output's bars follow each result.
+replace_input "$(printf 'x%.0s' $(seq 80))"
+click_control $encode
+expect_eq "a long result: the output's horizontal bar" "$(probe scrollbars $memo2)" "horizontal"
+replace_input "short"
+click_control $encode
+expect_eq "a short result: no bar" "$(probe scrollbars $memo2)" ""
+replace_input "x"
+xdotool key --clearmodifiers Return Return Return Return Return
+click_control $decode
+expect_eq "a result of many lines: the vertical bar" "$(probe scrollbars $memo2)" "vertical"
+
+# Cutting from the read-only output copies and leaves it as it was.
+replace_input "cut me"
+click_control $decode
+click_control $memo2
+xdotool key --clearmodifiers ctrl+a ctrl+x
+sleep 0.3
+probe clipboard 'Z:'"$work/clipboard" || fail "nothing on the clipboard after Ctrl+X in the output"
+expect_eq "Ctrl+X in the output copies" "$(iconv -f UTF-16LE -t UTF-8 "$work/clipboard")" "cut me"
+expect_eq "and cuts nothing" "$(text_of $memo2)" "cut me"
+
+# The arrows in the Type group select, as Windows' own radio buttons do.
+replace_input "http://"
+click_control $url
+xdotool key --clearmodifiers Up
+sleep 0.3
+control_line $string | grep -q ' checked' || fail "Up selects nothing: $(control_line $string)"
+expect_eq "Up selects String, which clears a bare http://" "$(text_of $memo1)" ""
+xdotool key --clearmodifiers Down
+sleep 0.3
+control_line $url | grep -q ' checked' || fail "Down selects nothing: $(control_line $url)"
+expect_eq "Down selects URL, which fills the empty input" "$(text_of $memo1)" "http://"
 
 # Text exactly: what a Windows program copies, line feeds alone, a carriage
 # return alone, a tab, and a character beyond the BMP, pasted, encoded and
@@ -194,6 +236,9 @@ for _ in 1 2 3 4 5 6 7 8; do
   order="$order $(probe window | sed -n 's/^focus: //p')"
 done
 expect_eq "the Tab order" "$order" " $memo2 $encode $decode $home $email $string $url $memo1"
+control_line $string | grep -q ' checked' && fail "Tab onto String selected it"
+control_line $url | grep -q ' checked' || fail "Tab onto String deselected URL"
+echo "ok: Tab onto a radio button selects nothing"
 replace_input "k b"
 xdotool key --clearmodifiers Tab Tab Return
 sleep 0.3
