@@ -2,8 +2,7 @@
 // program asks for a font: tens of milliseconds of a window's start, spent
 // after Qt has connected to the display. A FontWarmUp has that done on a
 // thread of its own meanwhile, from its construction until its destruction,
-// which waits for it: Qt then finds fontconfig ready. Where fonts do not come
-// from fontconfig (Windows) it does nothing.
+// which waits for it: Qt then finds fontconfig ready.
 #pragma once
 
 #include <thread>

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/commands/FormControls.h"
+#include "commands/FormControls.h"
 
 namespace corvuna {
 

@@ -11,7 +11,7 @@
 #include "codec/UURIEncode.h"
 #include "codec/Utf8.h"
 #include "failure/Exception.h"
-#include "ui/commands/FormCommands.h"
+#include "commands/FormCommands.h"
 
 namespace corvuna::cli {
 namespace {

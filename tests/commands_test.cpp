@@ -8,7 +8,7 @@
 #include "FakeControls.h"
 #include "codec/UURIEncode.h"
 #include "failure/Exception.h"
-#include "ui/commands/FormCommands.h"
+#include "commands/FormCommands.h"
 
 namespace corvuna {
 namespace {

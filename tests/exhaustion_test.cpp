@@ -11,7 +11,7 @@
 
 #include "FakeControls.h"
 #include "failure/Exception.h"
-#include "ui/commands/FormCommands.h"
+#include "commands/FormCommands.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define CORVUNA_ASAN 1

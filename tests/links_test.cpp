@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "WindowTest.h"
-#include "ui/commands/Links.h"
+#include "commands/Links.h"
 
 namespace corvuna {
 

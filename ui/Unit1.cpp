@@ -10,7 +10,7 @@
 #include "platform/TMisc.h"
 #include "shell/MessageDialog.h"
 #include "textbox/TMemo.h"
-#include "ui/commands/Links.h"
+#include "commands/Links.h"
 
 namespace corvuna {
 

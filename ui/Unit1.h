@@ -4,8 +4,8 @@
 #include <QObject>
 
 #include "shell/TForm.h"
-#include "ui/commands/FormCommands.h"
-#include "ui/commands/FormControls.h"
+#include "commands/FormCommands.h"
+#include "commands/FormControls.h"
 
 class QAbstractButton;
 class QGroupBox;

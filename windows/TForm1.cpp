@@ -9,7 +9,7 @@
 #include "codec/Utf8.h"
 #include "failure/Exception.h"
 #include "platform/TMisc.h"
-#include "ui/commands/Links.h"
+#include "commands/Links.h"
 #include "windows/Look.h"
 #include "windows/MessageDialog.h"
 #include "windows/WideText.h"

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/commands/FormCommands.h"
-#include "ui/commands/FormControls.h"
+#include "commands/FormCommands.h"
+#include "commands/FormControls.h"
 #include "windows/Handles.h"
 #include "windows/Layout.h"
 #include "windows/Look.h"

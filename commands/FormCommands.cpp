@@ -1,4 +1,4 @@
-#include "ui/commands/FormCommands.h"
+#include "commands/FormCommands.h"
 
 #include <exception>
 #include <optional>

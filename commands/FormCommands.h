@@ -8,7 +8,7 @@
 
 #include "codec/UrlType.h"
 #include "failure/Exception.h"
-#include "ui/commands/FormControls.h"
+#include "commands/FormControls.h"
 
 namespace corvuna {
 
