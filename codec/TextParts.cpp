@@ -1,5 +1,6 @@
 #include "codec/TextParts.h"
 
+#include "codec/Seams.h"
 #include "codec/kernels/Tables.h"
 #include "codec/kernels/Utf8Codec.h"
 
@@ -106,6 +107,14 @@ void TextParts::Add(TextRun units) {
 
 void TextParts::AddJoined(std::u16string&& units) {
   Add(std::u16string_view(joined_.emplace_back(std::move(units))));
+}
+
+bool InTwoHalves(const TextParts& text) { return text.Size() >= CurrentSeams().two_halves_from; }
+
+std::size_t SplitInTwo(TextParts& text) {
+  if (!InTwoHalves(text)) return text.Parts().size();
+  const std::size_t second_half_at = CurrentSeams().second_half_at;
+  return text.CutNear(second_half_at != 0 ? second_half_at : text.Size() / 2);
 }
 
 }  // namespace corvuna

@@ -58,4 +58,10 @@ class TextParts {
   std::size_t size_ = 0;
 };
 
+// Whether a text this long is worked on in two halves at once (Seams.h).
+bool InTwoHalves(const TextParts& text);
+// Where the text splits in two: the index of the second half's first part,
+// or the end when the text is worked on whole.
+std::size_t SplitInTwo(TextParts& text);
+
 }  // namespace corvuna

@@ -35,4 +35,32 @@ std::optional<std::string> ToLatin1(std::u16string_view text) {
   return latin1;
 }
 
+std::size_t LengthOf(TextRuns runs) {
+  std::size_t length = 0;
+  for (const TextRun& run : runs) length += run.size();
+  return length;
+}
+
+std::u16string Read(TextRuns runs, std::size_t from, std::size_t count) {
+  std::u16string units;
+  for (TextRun run : runs) {
+    if (units.size() == count) break;
+    if (from >= run.size()) {
+      from -= run.size();
+      continue;
+    }
+    run = run.substr(from);
+    from = 0;
+    for (std::size_t i = 0; i < run.size() && units.size() < count; ++i) units += run[i];
+  }
+  return units;
+}
+
+std::u16string ToUtf16(const CompactText& text) {
+  if (const auto* utf16 = std::get_if<std::u16string>(&text)) return *utf16;
+  std::u16string widened;
+  TextRun::Latin1(std::get<Latin1Text>(text).units).AppendTo(widened);
+  return widened;
+}
+
 }  // namespace corvuna

@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace corvuna {
 
@@ -58,5 +60,25 @@ class TextRun {
 
 // text in one byte a unit, when every unit of it is below U+0100.
 std::optional<std::string> ToLatin1(std::u16string_view text);
+
+// A text held in several runs of either width, as a text box keeps it: the
+// runs, in order, are the text.
+using TextRuns = std::span<const TextRun>;
+
+// The units of a text in runs.
+std::size_t LengthOf(TextRuns runs);
+// Units [from, from + count) of a text in runs, fewer at its end.
+std::u16string Read(TextRuns runs, std::size_t from, std::size_t count);
+
+// Text in one byte a unit, Latin-1: what the codec writes where all that it
+// writes is below U+0100, as an encoding always is.
+struct Latin1Text {
+  std::string units;
+  bool operator==(const Latin1Text&) const = default;
+};
+using CompactText = std::variant<std::u16string, Latin1Text>;
+
+// A compact text in UTF-16, for what reads only that.
+std::u16string ToUtf16(const CompactText& text);
 
 }  // namespace corvuna

@@ -11,18 +11,13 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "codec/DecodeError.h"
 #include "codec/TextRun.h"
 
 namespace corvuna {
-
-// The message of the one decoding failure; its "%" is literal text.
-inline constexpr std::string_view kInvalidEscapeMessage =
-    "String to be decoded contains invalid % escape sequence";
 
 // Every byte outside A-Z a-z 0-9 - . _ ~ becomes "%XX", upper-case hex.
 std::u16string URIEncode(std::u16string_view text);
@@ -49,26 +44,13 @@ std::u16string URIDecode(std::u16string_view text);
 // never longer); returns the decoded length.
 std::size_t URIDecodeInto(std::u16string_view text, char16_t* out);
 
-// Text in one byte a unit, Latin-1: what the codec writes where all that it
-// writes is below U+0100, as an encoding always is.
-struct Latin1Text {
-  std::string units;
-  bool operator==(const Latin1Text&) const = default;
-};
-using CompactText = std::variant<std::u16string, Latin1Text>;
-
-// A text held in several runs of either width, as a text box keeps it: the
-// runs, in order, are the text. These read it as one text without joining
-// or widening it, and give what the functions above give for the joined
-// text, in one byte a unit where it can be (the encodings always); a
+// A text held in runs (TextRun.h): these read it as one text without
+// joining or widening it, and give what the functions above give for the
+// joined text, in one byte a unit where it can be (the encodings always); a
 // decoding error's position counts from the start of the first run.
-using TextRuns = std::span<const TextRun>;
 CompactText URIEncode(TextRuns text);
 CompactText FormEncode(TextRuns text);
 CompactText URIDecode(TextRuns text);
-
-// A compact text in UTF-16, for what reads only that.
-std::u16string ToUtf16(const CompactText& text);
 
 // How many units of text, from the "%" at percent, the decoder read as a
 // malformed escape: the "%" and the characters that hold the next two bytes

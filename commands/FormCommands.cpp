@@ -13,28 +13,6 @@ namespace {
 
 using Runs = std::vector<TextRun>;
 
-std::size_t LengthOf(const Runs& runs) {
-  std::size_t length = 0;
-  for (const TextRun& run : runs) length += run.size();
-  return length;
-}
-
-// Units [from, from + count) of a text in runs, fewer at its end.
-std::u16string Read(const Runs& runs, std::size_t from, std::size_t count) {
-  std::u16string units;
-  for (TextRun run : runs) {
-    if (units.size() == count) break;
-    if (from >= run.size()) {
-      from -= run.size();
-      continue;
-    }
-    run = run.substr(from);
-    from = 0;
-    for (std::size_t i = 0; i < run.size() && units.size() < count; ++i) units += run[i];
-  }
-  return units;
-}
-
 bool Equals(const Runs& runs, std::u16string_view text) {
   return LengthOf(runs) == text.size() && Read(runs, 0, text.size()) == text;
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "codec/UrlType.h"
-#include "failure/Exception.h"
 #include "commands/FormControls.h"
+#include "failure/Exception.h"
 
 namespace corvuna {
 

@@ -10,8 +10,8 @@
 #include "cli/Converter.h"
 #include "codec/UURIEncode.h"
 #include "codec/Utf8.h"
-#include "failure/Exception.h"
 #include "commands/FormCommands.h"
+#include "failure/Exception.h"
 
 namespace corvuna::cli {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "FakeControls.h"
 #include "codec/UURIEncode.h"
-#include "failure/Exception.h"
 #include "commands/FormCommands.h"
+#include "failure/Exception.h"
 
 namespace corvuna {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "FakeControls.h"
-#include "failure/Exception.h"
 #include "commands/FormCommands.h"
+#include "failure/Exception.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define CORVUNA_ASAN 1

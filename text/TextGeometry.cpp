@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <type_traits>
 #include <unordered_set>
 
+#include "codec/AtOnce.h"
 #include "text/CharacterClasses.h"
 
 namespace corvuna::text {
@@ -364,14 +364,9 @@ void TextGeometry::SumInHalves(const TextBuffer& buffer, LineScan& scan, BufferS
   // Two rounds: the second has learnt all that the first missed.
   for (int round = 0; round < 2 && (first.next < first.last || second.next < second.last);
        ++round) {
-    std::future<void> other;
-    try {
-      other = std::async(std::launch::async, [&] { ScanHalf(buffer, advances_, second, sums); });
-    } catch (...) {
-      ScanHalf(buffer, advances_, second, sums);
-    }
-    ScanHalf(buffer, advances_, first, sums);
-    if (other.valid()) other.get();
+    AtOnce(
+        true, [&] { ScanHalf(buffer, advances_, second, sums); },
+        [&] { ScanHalf(buffer, advances_, first, sums); });
     for (HalfScan* half : {&first, &second}) {
       for (const char32_t code_point : half->missed) advances_.EntryOfCodePoint(code_point);
       half->next = half->resume;

@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "commands/Links.h"
 #include "controls/TImage.h"
 #include "platform/QtText.h"
 #include "platform/TMisc.h"
 #include "shell/MessageDialog.h"
 #include "textbox/TMemo.h"
-#include "commands/Links.h"
 
 namespace corvuna {
 

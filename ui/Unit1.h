@@ -3,9 +3,9 @@
 
 #include <QObject>
 
-#include "shell/TForm.h"
 #include "commands/FormCommands.h"
 #include "commands/FormControls.h"
+#include "shell/TForm.h"
 
 class QAbstractButton;
 class QGroupBox;

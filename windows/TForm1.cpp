@@ -7,9 +7,9 @@
 #include <exception>
 
 #include "codec/Utf8.h"
+#include "commands/Links.h"
 #include "failure/Exception.h"
 #include "platform/TMisc.h"
-#include "commands/Links.h"
 #include "windows/Look.h"
 #include "windows/MessageDialog.h"
 #include "windows/WideText.h"

@@ -1,0 +1,226 @@
+#include "codec/RunsDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "codec/AtOnce.h"
+#include "codec/DecodeError.h"
+#include "codec/Seams.h"
+#include "codec/TextParts.h"
+#include "codec/kernels/Kernels.h"
+
+namespace corvuna {
+
+void TrimDecoded(std::u16string& decoded) {
+  if (decoded.size() < decoded.capacity() / 4 * 3) decoded.shrink_to_fit();
+}
+
+namespace {
+
+// The decoding of parts, all of them UTF-16, into out, which has room for
+// their units.
+kernels::DecodeResult DecodeInto(std::span<const TextPart> parts, char16_t* out) noexcept {
+  std::size_t written = 0;
+  for (const TextPart& part : parts) {
+    const kernels::DecodeResult result =
+        kernels::Active().decode_text(part.units.Utf16().data(), part.units.size(), out + written);
+    if (result.status != kernels::DecodeStatus::kDecoded) {
+      return {result.status, part.at + result.read, written};
+    }
+    written += result.written;
+  }
+  return {kernels::DecodeStatus::kDecoded, 0, written};
+}
+
+// A text decoded whole, kept in one byte a unit when it can be.
+CompactText Compact(std::u16string&& text) {
+  if (std::optional<std::string> latin1 = ToLatin1(text)) return Latin1Text{std::move(*latin1)};
+  return std::move(text);
+}
+
+// Where the chunk of units from from ends: chunk units on, or the last
+// place before that where decoding cuts cleanly; 0 when there is no such
+// place in the chunk's second half (a made-up text, such as thousands of
+// escapes of bytes that continue a sequence).
+std::size_t ChunkEnd(TextRun units, std::size_t from, std::size_t chunk) {
+  if (units.size() - from <= chunk) return units.size();
+  // A cut test reads two units on either side.
+  const std::size_t last = std::min(from + chunk, units.size() - 3);
+  for (std::size_t end = last; end > std::max(from + chunk / 2, std::size_t{1}); --end) {
+    if (DecodingCutsCleanly(units, end)) return end;
+  }
+  return 0;
+}
+
+// Decodes parts a chunk at a time into scratch memory that stays in cache
+// (a Latin-1 chunk widened first, unless it holds no escape and so is its
+// own decoding), each chunk ending where decoding cuts cleanly, and calls
+// put with each chunk's decoding and where it goes in the whole decoding. Returns the decoding's
+// length and, if there is one, the position of its first bad escape, as DecodeInto reports them;
+// nothing when a chunk has no place to end.
+template <typename Put>
+std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> parts,
+                                                  const Put& put) noexcept {
+  std::array<char16_t, kMaxMeasureChunk> widened;
+  std::array<char16_t, kMaxMeasureChunk> decoded;
+  const std::size_t chunk =
+      std::clamp<std::size_t>(CurrentSeams().measure_chunk, 8, kMaxMeasureChunk);
+  std::size_t written = 0;
+  for (const TextPart& part : parts) {
+    for (std::size_t from = 0; from < part.units.size();) {
+      const std::size_t end = ChunkEnd(part.units, from, chunk);
+      if (end == 0) return std::nullopt;
+      const char16_t* units = widened.data();
+      if (part.units.IsLatin1()) {
+        const unsigned char* latin1 = part.units.Latin1Units() + from;
+        if (std::memchr(latin1, '%', end - from) == nullptr) {
+          put(TextRun::Latin1(latin1, end - from), written);
+          written += end - from;
+          from = end;
+          continue;
+        }
+        kernels::Active().widen(latin1, end - from, widened.data());
+      } else {
+        units = part.units.Utf16().data() + from;
+      }
+      const kernels::DecodeResult result =
+          kernels::Active().decode_text(units, end - from, decoded.data());
+      if (result.status != kernels::DecodeStatus::kDecoded) {
+        return kernels::DecodeResult{result.status, part.at + from + result.read, written};
+      }
+      put(TextRun(std::u16string_view(decoded.data(), result.written)), written);
+      written += result.written;
+      from = end;
+    }
+  }
+  return kernels::DecodeResult{kernels::DecodeStatus::kDecoded, 0, written};
+}
+
+// The whole text in UTF-16: a Latin-1 part widened into a string kept in
+// widened, for the decoding that works on whole parts.
+std::vector<TextPart> Utf16Parts(std::span<const TextPart> parts,
+                                 std::deque<std::u16string>& widened) {
+  std::vector<TextPart> wide;
+  for (const TextPart& part : parts) {
+    if (!part.units.IsLatin1()) {
+      wide.push_back(part);
+      continue;
+    }
+    std::u16string& units = widened.emplace_back(part.units.size(), u'\0');
+    kernels::Active().widen(part.units.Latin1Units(), part.units.size(), units.data());
+    wide.push_back({std::u16string_view(units), part.at});
+  }
+  return wide;
+}
+
+// Decodes a text of size units, in the two halves given, into room for
+// all of its units, then gives back what went unused.
+CompactText DecodeInPlace(std::size_t size, std::span<const TextPart> first_parts,
+                          std::span<const TextPart> second_parts) {
+  std::deque<std::u16string> widened;
+  const std::vector<TextPart> first = Utf16Parts(first_parts, widened);
+  const std::vector<TextPart> second = Utf16Parts(second_parts, widened);
+  std::optional<std::size_t> bad_escape;
+  std::u16string decoded;
+  decoded.resize_and_overwrite(size, [&](char16_t* out, std::size_t) {
+    // Each half decodes into the room of its own units: the first half's
+    // decoding ends before the second's starts, and then moves up to it.
+    const std::size_t second_at = second.empty() ? size : second.front().at;
+    kernels::DecodeResult second_result;
+    kernels::DecodeResult first_result;
+    AtOnce(
+        !second.empty(), [&] { second_result = DecodeInto(second, out + second_at); },
+        [&] { first_result = DecodeInto(first, out); });
+    for (const kernels::DecodeResult& result : {first_result, second_result}) {
+      if (result.status != kernels::DecodeStatus::kDecoded) {
+        bad_escape = result.read;
+        return std::size_t{0};
+      }
+    }
+    std::memmove(out + first_result.written, out + second_at,
+                 second_result.written * sizeof(char16_t));
+    return first_result.written + second_result.written;
+  });
+  if (bad_escape) ThrowInvalidEscape(*bad_escape);
+  TrimDecoded(decoded);
+  return Compact(std::move(decoded));
+}
+
+// A long text is decoded twice: first a chunk at a time into scratch memory
+// that stays in cache, for the length of its decoding, its first bad escape
+// and whether all of it is below U+0100, then into a string of exactly that
+// length and width. Decoding into room for the whole input and trimming it
+// afterwards writes the decoding into fresh memory twice, which costs more
+// than decoding it again.
+}  // namespace
+
+CompactText DecodeRuns(TextRuns runs) {
+  TextParts text(runs, DecodingCutsCleanly);
+  const std::size_t split = SplitInTwo(text);
+  const std::span<const TextPart> halves[2] = {text.Parts().subspan(0, split),
+                                               text.Parts().subspan(split)};
+  if (!InTwoHalves(text)) return DecodeInPlace(text.Size(), halves[0], halves[1]);
+  std::optional<kernels::DecodeResult> measured[2];
+  bool latin1[2] = {true, true};
+  const auto measure = [&](int half) {
+    bool& fits = latin1[half];
+    measured[half] = DecodeChunks(halves[half], [&fits](TextRun units, std::size_t) {
+      // Past the first unit above U+00FF the rest need not be looked at.
+      if (!fits || units.IsLatin1()) return;
+      char16_t all = 0;
+      for (const char16_t unit : units.Utf16()) all |= unit;
+      fits = all < 0x100;
+    });
+  };
+  AtOnce(
+      !halves[1].empty(), [&] { measure(1); }, [&] { measure(0); });
+  if (!measured[0] || !measured[1]) return DecodeInPlace(text.Size(), halves[0], halves[1]);
+  for (const std::optional<kernels::DecodeResult>& half : measured) {
+    if (half->status != kernels::DecodeStatus::kDecoded) ThrowInvalidEscape(half->read);
+  }
+  const std::size_t first_length = measured[0]->written;
+  const std::size_t length = first_length + measured[1]->written;
+  const auto write = [&](auto* out) {
+    const auto into = [out](TextRun units, std::size_t at) {
+      const std::size_t size = units.size();
+      if constexpr (sizeof(*out) == 1) {
+        if (units.IsLatin1()) {
+          std::memcpy(out + at, units.Latin1Units(), size);
+        } else {
+          kernels::Active().narrow(units.Utf16().data(), size, out + at);
+        }
+      } else if (units.IsLatin1()) {
+        kernels::Active().widen(units.Latin1Units(), size, out + at);
+      } else {
+        std::memcpy(out + at, units.Utf16().data(), size * sizeof(char16_t));
+      }
+    };
+    AtOnce(
+        !halves[1].empty(),
+        [&] {
+          DecodeChunks(halves[1],
+                       [&](TextRun units, std::size_t at) { into(units, first_length + at); });
+        },
+        [&] { DecodeChunks(halves[0], into); });
+  };
+  if (latin1[0] && latin1[1]) {
+    Latin1Text decoded;
+    decoded.units.resize_and_overwrite(length, [&](char* out, std::size_t) {
+      write(reinterpret_cast<unsigned char*>(out));
+      return length;
+    });
+    return decoded;
+  }
+  std::u16string decoded;
+  decoded.resize_and_overwrite(length, [&](char16_t* out, std::size_t) {
+    write(out);
+    return length;
+  });
+  return decoded;
+}
+
+}  // namespace corvuna
