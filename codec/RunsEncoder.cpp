@@ -9,6 +9,7 @@
 #include "codec/AtOnce.h"
 #include "codec/Length.h"
 #include "codec/TextParts.h"
+#include "codec/Utf8.h"
 #include "codec/kernels/Kernels.h"
 #include "codec/kernels/Utf8Codec.h"
 
@@ -72,7 +73,7 @@ std::size_t EncodedLength(std::span<const TextPart> parts, SpaceAs space) {
 char* EncodeLatin1Into(const unsigned char* units, std::size_t size, SpaceAs space,
                        char* out) noexcept {
   const kernels::Kernel& kernel = kernels::Active();
-  std::array<unsigned char, 2 * kWidenedBlock> utf8;
+  std::array<char, 2 * kWidenedBlock> utf8;
   for (std::size_t from = 0; from < size; from += kWidenedBlock) {
     const std::size_t count = std::min(kWidenedBlock, size - from);
     const unsigned char* block = units + from;
@@ -80,12 +81,10 @@ char* EncodeLatin1Into(const unsigned char* units, std::size_t size, SpaceAs spa
       out = kernel.encode_to_bytes(block, count, space, out);
       continue;
     }
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      length = static_cast<std::size_t>(kernels::WriteUtf8(block[i], utf8.data() + length) -
-                                        utf8.data());
-    }
-    out = kernel.encode_to_bytes(utf8.data(), length, space, out);
+    const auto length =
+        static_cast<std::size_t>(Latin1ToUtf8(block, count, utf8.data()) - utf8.data());
+    out = kernel.encode_to_bytes(reinterpret_cast<const unsigned char*>(utf8.data()), length, space,
+                                 out);
   }
   return out;
 }

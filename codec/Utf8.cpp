@@ -1,5 +1,8 @@
 #include "codec/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "codec/Length.h"
 #include "codec/kernels/Utf8Codec.h"
 
@@ -33,6 +36,28 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
     return static_cast<std::size_t>(reader.Finish() - out);
   });
   return text;
+}
+
+char* Latin1ToUtf8(const unsigned char* units, std::size_t count, char* out) noexcept {
+  constexpr std::uint64_t kTopBits = 0x8080808080808080;
+  for (std::size_t i = 0; i < count;) {
+    std::uint64_t eight = kTopBits;
+    if (count - i >= 8) std::memcpy(&eight, units + i, sizeof eight);
+    if ((eight & kTopBits) == 0) {
+      std::memcpy(out, &eight, sizeof eight);
+      out += sizeof eight;
+      i += sizeof eight;
+      continue;
+    }
+    const unsigned char unit = units[i++];
+    if (unit < 0x80) {
+      *out++ = static_cast<char>(unit);
+    } else {
+      *out++ = static_cast<char>(0xC0 | (unit >> 6));
+      *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return out;
 }
 
 }  // namespace corvuna

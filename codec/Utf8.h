@@ -4,6 +4,7 @@
 // be held, and nothing else.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,10 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // The whole byte string in one pass; each maximal ill-formed subpart becomes
 // one U+FFFD, as the Unicode standard recommends.
 std::u16string Utf8ToUtf16(std::string_view bytes);
+
+// Writes the UTF-8 of count Latin-1 units (each unit its code point) at
+// out, which has room for twice count bytes; returns the end. ASCII, as most
+// such text is, is copied eight units at a time. Throws nothing.
+char* Latin1ToUtf8(const unsigned char* units, std::size_t count, char* out) noexcept;
 
 }  // namespace corvuna

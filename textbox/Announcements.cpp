@@ -7,21 +7,17 @@
 #include "textbox/TextTransfer.h"
 
 namespace corvuna {
-namespace {
 
 using text::Position;
 
-// Offsets on the accessibility side are ints.
-int ToOffset(Position position) {
+int AccessibleOffset(Position position) {
   return static_cast<int>(std::min<Position>(position, std::numeric_limits<int>::max()));
 }
-
-}  // namespace
 
 void AnnounceTextChange(QObject* box, const text::TextDocument& document,
                         const text::TextChange& change) {
   if (!QAccessible::isActive()) return;
-  const int position = ToOffset(change.position);
+  const int position = AccessibleOffset(change.position);
   const QString removed = TextOf(change.erased_pieces, kAnnouncedText);
   const QString inserted =
       TextOf(document.Pieces(change.position, std::min<Position>(change.written, kAnnouncedText)));
@@ -40,11 +36,11 @@ void AnnounceTextChange(QObject* box, const text::TextDocument& document,
 
 void AnnounceCaret(QObject* box, const text::TextDocument& document) {
   if (!QAccessible::isActive()) return;
-  QAccessibleTextCursorEvent moved(box, ToOffset(document.Caret()));
+  QAccessibleTextCursorEvent moved(box, AccessibleOffset(document.Caret()));
   QAccessible::updateAccessibility(&moved);
   if (document.HasSelection()) {
-    QAccessibleTextSelectionEvent selected(box, ToOffset(document.SelectionStart()),
-                                           ToOffset(document.SelectionEnd()));
+    QAccessibleTextSelectionEvent selected(box, AccessibleOffset(document.SelectionStart()),
+                                           AccessibleOffset(document.SelectionEnd()));
     QAccessible::updateAccessibility(&selected);
   }
 }

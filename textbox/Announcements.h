@@ -15,6 +15,9 @@ namespace corvuna {
 
 inline constexpr qsizetype kAnnouncedText = 65536;
 
+// A position as the accessibility side counts it, in an int.
+int AccessibleOffset(text::Position position);
+
 // change, just made to document, the text of box.
 void AnnounceTextChange(QObject* box, const text::TextDocument& document,
                         const text::TextChange& change);

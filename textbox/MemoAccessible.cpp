@@ -1,8 +1,8 @@
 #include "textbox/MemoAccessible.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "textbox/Announcements.h"
 #include "textbox/Boundaries.h"
 #include "textbox/TMemo.h"
 
@@ -10,11 +10,6 @@ namespace corvuna {
 namespace {
 
 using text::Position;
-
-// Offsets on the accessibility side are ints.
-int ToOffset(Position position) {
-  return static_cast<int>(std::min<Position>(position, std::numeric_limits<int>::max()));
-}
 
 // The character, word, sentence or line at offset.
 text::Span Around(const TMemo& memo, int offset, QAccessible::TextBoundaryType boundary) {
@@ -63,8 +58,8 @@ QAccessible::State MemoAccessible::state() const {
 void MemoAccessible::selection(int index, int* start, int* end) const {
   const auto& document = Memo()->Document();
   const bool any = index == 0 && document.HasSelection();
-  *start = any ? ToOffset(document.SelectionStart()) : 0;
-  *end = any ? ToOffset(document.SelectionEnd()) : 0;
+  *start = any ? AccessibleOffset(document.SelectionStart()) : 0;
+  *end = any ? AccessibleOffset(document.SelectionEnd()) : 0;
 }
 
 int MemoAccessible::selectionCount() const { return Memo()->Document().HasSelection() ? 1 : 0; }
@@ -77,7 +72,7 @@ void MemoAccessible::removeSelection(int) {
 
 void MemoAccessible::setSelection(int, int start, int end) { Memo()->Select(start, end); }
 
-int MemoAccessible::cursorPosition() const { return ToOffset(Memo()->CaretPosition()); }
+int MemoAccessible::cursorPosition() const { return AccessibleOffset(Memo()->CaretPosition()); }
 
 void MemoAccessible::setCursorPosition(int position) {
   Memo()->Select(position, position);
@@ -86,13 +81,13 @@ void MemoAccessible::setCursorPosition(int position) {
 
 QString MemoAccessible::text(int start, int end) const { return Memo()->TextRange(start, end); }
 
-int MemoAccessible::characterCount() const { return ToOffset(Memo()->Length()); }
+int MemoAccessible::characterCount() const { return AccessibleOffset(Memo()->Length()); }
 
 QString MemoAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
                                      int* end) const {
   const text::Span around = Around(*Memo(), offset, boundary);
-  *start = ToOffset(around.start);
-  *end = ToOffset(around.end);
+  *start = AccessibleOffset(around.start);
+  *end = AccessibleOffset(around.end);
   return Memo()->TextRange(around.start, around.end);
 }
 
@@ -103,7 +98,7 @@ QString MemoAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryTy
     *start = *end = 0;
     return {};
   }
-  return textAtOffset(ToOffset(at - 1), boundary, start, end);
+  return textAtOffset(AccessibleOffset(at - 1), boundary, start, end);
 }
 
 QString MemoAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundary,
@@ -113,7 +108,7 @@ QString MemoAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryTyp
     *start = *end = characterCount();
     return {};
   }
-  return textAtOffset(ToOffset(at), boundary, start, end);
+  return textAtOffset(AccessibleOffset(at), boundary, start, end);
 }
 
 QRect MemoAccessible::characterRect(int offset) const {
@@ -122,7 +117,7 @@ QRect MemoAccessible::characterRect(int offset) const {
 }
 
 int MemoAccessible::offsetAtPoint(const QPoint& point) const {
-  return ToOffset(Memo()->PositionAt(Memo()->viewport()->mapFromGlobal(point)));
+  return AccessibleOffset(Memo()->PositionAt(Memo()->viewport()->mapFromGlobal(point)));
 }
 
 void MemoAccessible::scrollToSubstring(int start, int end) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codec/Utf8.h"
 #include "platform/QtText.h"
 
 namespace corvuna {
@@ -15,30 +16,6 @@ namespace {
 const QString& PlainText() {
   static const QString plain = QStringLiteral("text/plain");
   return plain;
-}
-
-// Writes the UTF-8 of count Latin-1 units at out; returns its end. ASCII,
-// as most such text is, is copied eight units at a time.
-char* Latin1ToUtf8(const unsigned char* units, std::size_t count, char* out) {
-  constexpr std::uint64_t kTopBits = 0x8080808080808080;
-  for (std::size_t i = 0; i < count;) {
-    std::uint64_t eight = kTopBits;
-    if (count - i >= 8) std::memcpy(&eight, units + i, sizeof eight);
-    if ((eight & kTopBits) == 0) {
-      std::memcpy(out, &eight, sizeof eight);
-      out += sizeof eight;
-      i += sizeof eight;
-      continue;
-    }
-    const unsigned char unit = units[i++];
-    if (unit < 0x80) {
-      *out++ = static_cast<char>(unit);
-    } else {
-      *out++ = static_cast<char>(0xC0 | (unit >> 6));
-      *out++ = static_cast<char>(0x80 | (unit & 0x3F));
-    }
-  }
-  return out;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,14 +32,22 @@ const std::vector<const Kernel*>& SupportedKernels() {
   return kernels;
 }
 
+// The best kernel, or the one CORVUNA_KERNEL names. A name this processor
+// does not run ends the program: a typo would otherwise test or measure
+// the best kernel under another's name.
 const Kernel* Choose() {
   const auto& kernels = SupportedKernels();
-  if (const char* wanted = std::getenv("CORVUNA_KERNEL")) {
-    for (const Kernel* kernel : kernels) {
-      if (std::string_view(kernel->name) == wanted) return kernel;
-    }
+  const char* wanted = std::getenv("CORVUNA_KERNEL");
+  if (wanted == nullptr || *wanted == '\0') return kernels.back();
+  std::string names;
+  for (const Kernel* kernel : kernels) {
+    if (std::string_view(kernel->name) == wanted) return kernel;
+    names += names.empty() ? "" : ", ";
+    names += kernel->name;
   }
-  return kernels.back();
+  std::fprintf(stderr, "CORVUNA_KERNEL=%s: not a kernel this processor runs (%s)\n", wanted,
+               names.c_str());
+  std::exit(2);
 }
 
 std::atomic<const Kernel*>& Current() {

@@ -34,12 +34,17 @@ std::size_t CountBytes(const unsigned char* bytes, std::size_t size, SpaceAs spa
   return escaped;
 }
 
-char16_t* EncodeBytes(const unsigned char* bytes, std::size_t size, SpaceAs space, char16_t* out) {
-  const ByteEscapes& escapes = EscapesFor(space);
+// Each byte's escape or itself, as UTF-16 or as bytes by the table given.
+template <typename Unit, typename Escapes>
+Unit* EscapeBytes(const unsigned char* bytes, std::size_t size, const Escapes& escapes, Unit* out) {
   std::size_t i = 0;
   for (; size - i >= 4; ++i) out = EscapeByteWide(bytes[i], escapes, out);
   for (; i < size; ++i) out = EscapeByte(bytes[i], escapes, out);
   return out;
+}
+
+char16_t* EncodeBytes(const unsigned char* bytes, std::size_t size, SpaceAs space, char16_t* out) {
+  return EscapeBytes(bytes, size, EscapesFor(space), out);
 }
 
 DecodeResult DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
@@ -50,11 +55,7 @@ DecodeResult DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
 }
 
 char* EncodeToBytes(const unsigned char* bytes, std::size_t size, SpaceAs space, char* out) {
-  const ByteEscapes8& escapes = Escapes8For(space);
-  std::size_t i = 0;
-  for (; size - i >= 4; ++i) out = EscapeByteWide(bytes[i], escapes, out);
-  for (; i < size; ++i) out = EscapeByte(bytes[i], escapes, out);
-  return out;
+  return EscapeBytes(bytes, size, Escapes8For(space), out);
 }
 
 // Writes exactly the decoding, so needs no end.

@@ -56,6 +56,10 @@ expect "- for standard input, among files" 0 "qa+b%26c" -
 printf '%%41' >"$work/-x"
 run decode -- "$work/-x"
 expect "-- ends the options" 0 "A" -
+# A kernel named wrongly ends the run at once, naming those there are.
+printf 'x' | CORVUNA_KERNEL=avx3 "$cli" encode >"$work/out" 2>"$work/err"
+status=$?
+expect "an unknown CORVUNA_KERNEL" 2 "" "^CORVUNA_KERNEL=avx3: not a kernel this processor runs \(scalar, sse2"
 run --version
 expect "--version" 0 "$(printf 'corvuna-cli (Corvuna) 1.0.7.20\nCopyright (C) 2026-2027 Tavrin.\nLicense: proprietary; all rights reserved.')" -
 run --help
