@@ -8,7 +8,7 @@ namespace {
 
 // Typing goes into buffers of this many units, never reallocated. An insert
 // larger than a quarter of that gets a buffer of its own.
-constexpr std::size_t kTypingCapacity = 16 * 1024;
+constexpr std::size_t kTypingCapacity = std::size_t{16} * 1024;
 // Units shared from this many on are copied into one byte a unit where they
 // fit: the copy costs less than the memory it gives back.
 constexpr std::size_t kSharedLatin1From = kTypingCapacity / 4;

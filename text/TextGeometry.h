@@ -75,7 +75,7 @@ class AdvanceTable {
   std::int32_t Learn(char16_t unit);
 
   Measure measure_;
-  Width tab_distance_ = 80 * 64;
+  Width tab_distance_ = Width{80} * 64;
   std::array<std::int32_t, 128> ascii_{};
   std::vector<std::int32_t> bmp_ = std::vector<std::int32_t>(0x10000, -1);
   std::unordered_map<char32_t, std::int32_t> astral_;

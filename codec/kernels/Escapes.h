@@ -186,8 +186,8 @@ class PercentDecoder {
     const char16_t high = text[i + 1];
     const char16_t low = text[i + 2];
     if (high >= 0x80 || low >= 0x80) return false;
-    const int high_value = kHexValue[high];
-    const int low_value = kHexValue[low];
+    const int high_value{kHexValue[high]};
+    const int low_value{kHexValue[low]};
     if ((high_value | low_value) < 0) return false;
     const int value = high_value * 16 + low_value;
     if (value < 0x80 && Idle()) {

@@ -5,10 +5,15 @@
 #   cli_test.sh CORVUNA_CLI WRITE_FAULTS
 # WRITE_FAULTS is tests/cli/write_faults.cpp built, preloaded to make a
 # write fail or wait.
+# "check && echo ok || fail": an echo that failed is a failure too (SC2015).
+# The file cases are commands in single quotes, run by eval in a folder of
+# their own: $C and the rest expand there (SC2016).
+# shellcheck disable=SC2015,SC2016
 set -uo pipefail
 # "printf ... | run ..." sets status here, not in a subshell.
 shopt -s lastpipe
 cli=$1
+# shellcheck disable=SC2034  # used by the file cases, through eval
 write_faults=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -193,6 +198,7 @@ expect "with -o, nothing replaced unless every input was read" 1 "" "missing"
 for name in "a b" "it's" "it's \"q\"" "a:b" '$x' "$(printf 'new\nline')" "$(printf 'tab\there')" plain \
   "$(printf 'end\377')" "$(printf 'caf\xc3\xa9')" "$(printf '\xc2\x85x')"; do
   "$cli" encode "$work/$name" 2>"$work/err" >/dev/null
+  # shellcheck disable=SC2002  # cat's own message is what is compared
   expected=$(LC_ALL=C.UTF-8 cat "$work/$name" 2>&1 | sed "s|^cat: ||")
   [ "$(sed 's|^corvuna-cli: ||' "$work/err")" = "$expected" ] ||
     fail "quoting: '$(cat "$work/err")', cat says '$expected'"
@@ -256,13 +262,15 @@ expect "-o onto a FIFO" 0 "" -
 [ -p "$work/fifo" ] && [ "$(cat "$work/from-fifo")" = a ] || fail "-o replaced the FIFO"
 echo "ok: -o writes into a FIFO"
 "$cli" encode -t raw "$work/one" -o /dev/stdout >"$work/via-stdout" 2>"$work/err"
-[ $? -eq 0 ] && [ "$(cat "$work/via-stdout")" = a ] && [ ! -s "$work/err" ] ||
+status=$?
+[ "$status" -eq 0 ] && [ "$(cat "$work/via-stdout")" = a ] && [ ! -s "$work/err" ] ||
   fail "-o /dev/stdout: $(cat "$work/err")"
 echo "ok: -o /dev/stdout writes to standard output"
 # Cases that once lost or exposed a file. Each sets up in a directory of
 # its own, runs a command there ($C is the program), and checks the exit
 # status, the one line on standard error (or none), what must hold of the
 # files afterwards, and that no temporary file is left.
+# shellcheck disable=SC2034  # used by the file cases, through eval
 C=$cli
 file_case() {  # what, setup, command, status, stderr pattern (or -), what must hold
   local dir="$work/case"
@@ -371,7 +379,8 @@ if [ "$(id -u)" -eq 0 ]; then
   chmod 555 "$work/read-only"
   as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
   as_nobody "$cli" encode -t raw "$work/one" -o "$work/read-only/file" 2>"$work/err"
-  [ $? -eq 0 ] && [ "$(cat "$work/read-only/file")" = a ] ||
+  status=$?
+  [ "$status" -eq 0 ] && [ "$(cat "$work/read-only/file")" = a ] ||
     fail "-o onto a writable file in a read-only directory: $(cat "$work/err")"
   echo "ok: -o writes a writable file in a read-only directory in place"
   as_nobody "$cli" encode -t raw "$work/one" -o "$work/read-only/new" 2>"$work/err"
@@ -401,7 +410,8 @@ if [ "$(id -u)" -eq 0 ]; then
   chown 65534:0 "$work/theirs/grouped"
   chmod 664 "$work/theirs/grouped"
   as_nobody "$cli" encode -t raw "$work/one" -o "$work/theirs/grouped" 2>"$work/err"
-  [ $? -eq 0 ] && [ "$(cat "$work/theirs/grouped")" = a ] && [ "$(stat -c %g "$work/theirs/grouped")" = 0 ] ||
+  status=$?
+  [ "$status" -eq 0 ] && [ "$(cat "$work/theirs/grouped")" = a ] && [ "$(stat -c %g "$work/theirs/grouped")" = 0 ] ||
     fail "-o onto a file whose group the user may not give: $(stat -c %g "$work/theirs/grouped"), $(cat "$work/err")"
   echo "ok: a group that cannot be given keeps FILE in place, its group kept"
 fi

@@ -8,6 +8,8 @@
 # With SCREENSHOT_DIR it saves corvuna.png, corvuna-2x.png and, where qt6ct
 # and ImageMagick are installed, corvuna-dark.png (the dark desktop palette)
 # there; docs/ holds them.
+# "check && echo ok || fail": an echo that failed is a failure too.
+# shellcheck disable=SC2015
 set -euo pipefail
 program=$1
 shots=${2:-}

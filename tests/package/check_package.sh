@@ -7,6 +7,8 @@
 # that the .deb is installed on a system with no build packages; the last
 # installs it. Then it checks that nothing the program loads is missing and
 # that its window maps under Xvfb with its title.
+# "check && echo ok || fail": an echo that failed is a failure too.
+# shellcheck disable=SC2015
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 [ "$(id -u)" -eq 0 ] || { echo "check_package.sh: run it as root on a system you can spare" >&2; exit 2; }
@@ -71,7 +73,8 @@ exec 3>/tmp/display
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s /tmp/display ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 /tmp/display)"
+DISPLAY=":$(head -n1 /tmp/display)"
+export DISPLAY
 corvuna >/tmp/corvuna.log 2>&1 &
 app_pid=$!
 trap 'kill $app_pid $xvfb_pid 2>/dev/null || true' EXIT

@@ -6,13 +6,15 @@
 # no temporary file after Ctrl+C.
 #   cli_test.sh CORVUNA_CLI_EXE PROBE_EXE
 # Runs in WINEPREFIX.
+# "check && echo ok || fail": an echo that failed is a failure too.
+# shellcheck disable=SC2015
 set -uo pipefail
 shopt -s lastpipe
 cli=$(realpath "$1")
 probe=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 failures=0
 
 fail() {
@@ -61,7 +63,7 @@ run decode self -o self
 expect "-o onto one of the inputs" 0 "" -
 [ "$(cat self)" = "a b" ] || fail "-o onto an input holds '$(cat self)'"
 
-printf 'keep' >readonly
+printf 'keep' >./readonly
 chmod 444 readonly
 run encode one -o readonly
 expect "-o onto a read-only file" 1 "" "readonly: Permission denied"

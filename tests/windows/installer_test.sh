@@ -9,6 +9,8 @@
 # programs.
 #   installer_test.sh INSTALLER_EXE ZIP PROBE_EXE
 # Runs in WINEPREFIX, in a private X server.
+# "check && echo ok || fail": an echo that failed is a failure too.
+# shellcheck disable=SC2015
 set -euo pipefail
 installer=$(realpath "$1")
 zip=$(realpath "$2")
@@ -92,7 +94,7 @@ wine "$installer" /S
 wineserver --wait
 [ -f "$installed/bin/corvuna.exe" ] && [ -f "$installed/bin/corvuna-cli.exe" ] ||
   fail "not installed in Program Files\\Corvuna\\bin: $(ls -R "$drive_c/Program Files")"
-echo "ok: installed silently into Program Files\\Corvuna\\bin"
+printf '%s\n' 'ok: installed silently into Program Files\Corvuna\bin'
 wine reg query "$uninstall_key" /v UninstallString >"$work/registered" 2>/dev/null ||
   fail "not in the list of installed programs"
 grep -qi 'Uninstall.exe' "$work/registered" || fail "no uninstaller registered: $(cat "$work/registered")"
