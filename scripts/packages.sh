@@ -1,8 +1,9 @@
 # The packages the build needs, by purpose; sourced by ./run, ./test and scripts/build-package.
 # shellcheck shell=bash
 # libqt6opengl6-dev: Qt 6.4's UiTools needs its CMake files, and qt6-base-dev only recommends it.
+# python3 and unicode-data: the text view's Unicode tables, made at build time.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
-  libfontconfig-dev)
+  libfontconfig-dev python3 unicode-data)
 # What CPack needs to make the .deb and work out its Depends (dpkg-shlibdeps, file).
 PACKAGE_PACKAGES=(dpkg-dev file)
 # The Windows build: MinGW-w64 with POSIX threads, NSIS for the installer.

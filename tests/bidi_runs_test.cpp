@@ -11,10 +11,15 @@
 #include <random>
 #include <string>
 
-#include "textbox/BidiRuns.h"
+#include "platform/QtText.h"
+#include "textview/BidiRuns.h"
 
 namespace corvuna {
 namespace {
+
+using textview::BidiLevels;
+using textview::RightToLeftRuns;
+using textview::StretchEnd;
 
 // A line written in letters that stand for classes: R Hebrew, A an Arabic
 // letter that joins nothing, N an Arabic-Indic digit, T a tab.
@@ -104,7 +109,7 @@ Placement Place(const QString& line, const std::vector<std::uint8_t>& levels) {
 
 void ExpectPlacedAsQtPlacesThem(const std::string& code) {
   const QString line = Line(code);
-  const Placement placement = Place(line, BidiLevels(line, StretchEnd::kLineEnd));
+  const Placement placement = Place(line, BidiLevels(UnitsOf(line), StretchEnd::kLineEnd));
   for (std::size_t i = 0; i < placement.ours.size(); ++i) {
     if (placement.qt[i] < 0) continue;
     ASSERT_NEAR(placement.ours[i], placement.qt[i], 0.01) << code << ": character " << i;
@@ -139,7 +144,8 @@ const Case kCases[] = {
 TEST(BidiRunsTest, RunsAreTheOnesOfTheTableAndOfQt) {
   for (const Case& c : kCases) {
     const QString line = Line(c.line);
-    EXPECT_EQ(Marks(RightToLeftRuns(BidiLevels(line, StretchEnd::kLineEnd)), line.size()), c.runs)
+    EXPECT_EQ(Marks(RightToLeftRuns(BidiLevels(UnitsOf(line), StretchEnd::kLineEnd)), line.size()),
+              c.runs)
         << c.line << ": " << c.why;
     if (!line.contains('\t')) ExpectPlacedAsQtPlacesThem(c.line);
   }

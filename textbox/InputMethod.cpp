@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/QtText.h"
-#include "textbox/LineLayouts.h"
 #include "textbox/TextTransfer.h"
+#include "textview/LineLayouts.h"
 
 namespace corvuna {
 namespace {
@@ -52,7 +52,7 @@ QVariant InputMethodAnswer(Qt::InputMethodQuery query, const text::TextDocument&
 }
 
 void TakeInputMethodEvent(const QInputMethodEvent& event, text::TextDocument& document,
-                          LineLayouts& layouts) {
+                          textview::LineLayouts& layouts) {
   if (event.replacementLength() > 0) {
     const Position from = document.Caret() + event.replacementStart();
     document.Select(from, from + event.replacementLength());
@@ -65,7 +65,8 @@ void TakeInputMethodEvent(const QInputMethodEvent& event, text::TextDocument& do
   for (const QInputMethodEvent::Attribute& attribute : event.attributes()) {
     if (attribute.type == QInputMethodEvent::Cursor) cursor = attribute.start;
   }
-  layouts.SetPreedit(event.preeditString(), cursor);
+  layouts.SetPreedit(ToU16String(event.preeditString()),
+                     static_cast<std::size_t>(std::max(cursor, 0)));
 }
 
 }  // namespace corvuna

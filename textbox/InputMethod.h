@@ -12,7 +12,9 @@
 
 namespace corvuna {
 
+namespace textview {
 class LineLayouts;
+}
 
 QVariant InputMethodAnswer(Qt::InputMethodQuery query, const text::TextDocument& document,
                            QRect caret, const QFont& font, bool read_only);
@@ -21,6 +23,6 @@ QVariant InputMethodAnswer(Qt::InputMethodQuery query, const text::TextDocument&
 // (or of text around the caret it replaces), typed into document, and the
 // text it is composing, shown in layouts at the caret.
 void TakeInputMethodEvent(const QInputMethodEvent& event, text::TextDocument& document,
-                          LineLayouts& layouts);
+                          textview::LineLayouts& layouts);
 
 }  // namespace corvuna

@@ -83,12 +83,6 @@ bool Matches(const Binding& binding, const QKeyEvent& key) {
 
 }  // namespace
 
-bool IsMove(TextCommand command) { return command <= kSelectAll; }
-
-bool ChangesText(TextCommand command) {
-  return command != kCopy && command != kCut && !IsMove(command);
-}
-
 std::optional<KeyCommand> CommandForKey(const QKeyEvent& key) {
   const auto* found = std::find_if(std::begin(kBindings), std::end(kBindings),
                                    [&key](const Binding& b) { return Matches(b, key); });

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "textbox/Announcements.h"
-#include "textbox/Boundaries.h"
 #include "textbox/TMemo.h"
 
 namespace corvuna {
@@ -13,7 +12,7 @@ using text::Position;
 
 // The character, word, sentence or line at offset.
 text::Span Around(const TMemo& memo, int offset, QAccessible::TextBoundaryType boundary) {
-  const Boundaries& boundaries = memo.TextBoundaries();
+  const textview::Boundaries& boundaries = memo.TextBoundaries();
   const Position at = std::clamp<Position>(offset, 0, memo.Length());
   switch (boundary) {
     case QAccessible::CharBoundary:

@@ -1,20 +1,23 @@
 #include "textbox/TMemo.h"
 
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <algorithm>
 
 #include "platform/QtText.h"
 #include "textbox/Announcements.h"
 #include "textbox/EditMenu.h"
 #include "textbox/InputMethod.h"
-#include "textbox/KeyEdits.h"
 #include "textbox/TextTransfer.h"
+#include "textview/KeyEdits.h"
 
 namespace corvuna {
 namespace {
@@ -22,21 +25,30 @@ namespace {
 using text::EditKind;
 using text::Position;
 
+// How often the selection grows while the button is held outside.
+constexpr int kHeldInterval = 50;
+
+textview::Point PointOf(QPoint point) { return {point.x(), point.y()}; }
+
+QRect RectOf(textview::Rect rect) { return {rect.left, rect.top, rect.width, rect.height}; }
+
 }  // namespace
 
 TMemo::TMemo(QWidget* parent)
-    : QAbstractScrollArea(parent),
-      mouse_(document_, boundaries_, [this] { SelectByMouse(mouse_.HeldPoint()); }),
-      blink_([this] { viewport()->update(CaretRect()); }) {
+    : QAbstractScrollArea(parent), blink_([this] { viewport()->update(CaretRect()); }) {
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setBackgroundRole(QPalette::Base);
-  view_.UseSmallScrollBars();
+  held_timer_.setInterval(kHeldInterval);
+  connect(&held_timer_, &QTimer::timeout, this, [this] {
+    const textview::Point held = mouse_.HeldPoint();
+    SelectByMouse(QPoint(held.x, held.y));
+  });
   document_.OnChange([this](const text::TextChange& change) { Changed(change); });
-  layouts_.SetMarkBrush(palette().brush(QPalette::PlaceholderText));
+  platform_.SetMarkBrush(palette().brush(QPalette::PlaceholderText));
   FontChanged();
 }
 
@@ -93,22 +105,23 @@ void TMemo::SetReadOnly(bool read_only) {
 void TMemo::Changed(const text::TextChange& change) {
   layouts_.TextChanged(change);
   moves_.ForgetColumn();
-  view_.UpdateScrollBars();
+  viewport_.UpdateScrollBars();
   RestartBlink();
   viewport()->update();
   AnnounceTextChange(this, document_, change);
 }
 
 void TMemo::FontChanged() {
-  layouts_.SetFont(font());
-  view_.UpdateScrollBars();
+  platform_.SetFont(font());
+  layouts_.FontChanged();
+  viewport_.UpdateScrollBars();
   viewport()->update();
 }
 
 // ---- Geometry and scrolling ----
 
 void TMemo::scrollContentsBy(int, int) {
-  view_.ScrollBarMoved();
+  viewport_.ScrollBarMoved();
   viewport()->update();
   AnnounceCaret(this, document_);
 }
@@ -116,21 +129,24 @@ void TMemo::scrollContentsBy(int, int) {
 void TMemo::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   layouts_.SetReach(std::max(viewport()->width(), 64));
-  view_.UpdateScrollBars();
+  viewport_.UpdateScrollBars();
   // A scroll bar that an edit brought shrinks the viewport after the edit
   // scrolled: a caret that was in view stays in view.
   const Position caret = document_.Caret();
-  if (event->oldSize().isValid() && view_.Showed(caret, event->oldSize())) EnsureVisible(caret);
+  const QSize old = event->oldSize();
+  if (old.isValid() && viewport_.Showed(caret, old.width(), old.height())) EnsureVisible(caret);
 }
 
-Position TMemo::PositionAt(QPoint point) const { return view_.PositionAt(point); }
+Position TMemo::PositionAt(QPoint point) const { return viewport_.PositionAt(PointOf(point)); }
 
-QRect TMemo::CharacterRect(Position position) const { return view_.CharacterRect(position); }
+QRect TMemo::CharacterRect(Position position) const {
+  return RectOf(viewport_.CharacterRect(position));
+}
 
-QRect TMemo::CaretRect() const { return view_.CaretRect(document_.Caret()); }
+QRect TMemo::CaretRect() const { return RectOf(viewport_.CaretRect(document_.Caret())); }
 
 void TMemo::EnsureVisible(Position position) {
-  if (view_.EnsureVisible(position)) viewport()->update();
+  if (viewport_.EnsureVisible(position)) viewport()->update();
 }
 
 // ---- Selecting and editing ----
@@ -249,10 +265,10 @@ void TMemo::Execute(KeyCommand key) {
   if (command == TextCommand::kSelectAll) {
     SelectAll();
   } else if (IsMove(command)) {
-    const int page = view_.VisibleLines();
+    const int page = viewport_.VisibleLines();
     const Position target = moves_.Target(command, key.extend, page);
-    if (command == TextCommand::kNextPage) view_.ScrollLines(page);
-    if (command == TextCommand::kPreviousPage) view_.ScrollLines(-page);
+    if (command == TextCommand::kNextPage) viewport_.ScrollLines(page);
+    if (command == TextCommand::kPreviousPage) viewport_.ScrollLines(-page);
     MoveCaret(target, key.extend);
     if (key.extend) PublishPrimarySelection();
   } else if (command == TextCommand::kCopy || (command == TextCommand::kCut && read_only_)) {
@@ -274,7 +290,7 @@ void TMemo::Edit(TextCommand command) {
     case TextCommand::kRedo:
       return Redo();
     default:
-      return EditByKey(command, document_, boundaries_);
+      return textview::EditByKey(command, document_, boundaries_);
   }
 }
 
@@ -293,7 +309,7 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
 
 QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const {
   const QVariant answer =
-      InputMethodAnswer(query, document_, CaretRect(), layouts_.Font(), read_only_);
+      InputMethodAnswer(query, document_, CaretRect(), platform_.Font(), read_only_);
   return answer.isValid() ? answer : QAbstractScrollArea::inputMethodQuery(query);
 }
 
@@ -311,11 +327,11 @@ void TMemo::mousePressEvent(QMouseEvent* event) {
   // A press on the selection may be the start of dragging it.
   const text::Span selection = document_.SelectedSpan();
   if (!extend && selection.Contains(position) && position > selection.start &&
-      !mouse_.IsThirdClick(point)) {
+      !mouse_.IsThirdClick(PointOf(point), ClickNow())) {
     drag_start_.Pressed(point);
     return;
   }
-  const text::Selection pressed = mouse_.Press(position, point, extend);
+  const text::Selection pressed = mouse_.Press(position, PointOf(point), extend, ClickNow());
   Select(pressed.anchor, pressed.caret);
   EnsureVisible(pressed.caret);
   moves_.ForgetColumn();
@@ -325,7 +341,7 @@ void TMemo::mousePressEvent(QMouseEvent* event) {
 void TMemo::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint point = event->position().toPoint();
-  const text::Selection word = mouse_.DoubleClick(PositionAt(point), point);
+  const text::Selection word = mouse_.DoubleClick(PositionAt(point), PointOf(point), ClickNow());
   Select(word.anchor, word.caret);
   PublishPrimarySelection();
 }
@@ -345,7 +361,17 @@ void TMemo::mouseMoveEvent(QMouseEvent* event) {
   if (!mouse_.Selecting() || !(event->buttons() & Qt::LeftButton)) return;
   SelectByMouse(point);
   // Past an edge, the selection goes on growing while the button is held.
-  mouse_.HeldAt(point, viewport()->rect().contains(point));
+  if (!mouse_.HeldAt(PointOf(point), viewport()->rect().contains(point))) {
+    held_timer_.stop();
+  } else if (!held_timer_.isActive()) {
+    held_timer_.start();
+  }
+}
+
+textview::Click TMemo::ClickNow() {
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  return {QDateTime::currentMSecsSinceEpoch(), hints->mouseDoubleClickInterval(),
+          hints->startDragDistance()};
 }
 
 void TMemo::mouseReleaseEvent(QMouseEvent* event) {
@@ -359,6 +385,7 @@ void TMemo::mouseReleaseEvent(QMouseEvent* event) {
   }
   if (!mouse_.Selecting()) return;
   mouse_.Release();
+  held_timer_.stop();
   PublishPrimarySelection();
 }
 
@@ -454,7 +481,8 @@ void TMemo::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) FontChanged();
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-    layouts_.SetMarkBrush(palette().brush(QPalette::PlaceholderText));
+    platform_.SetMarkBrush(palette().brush(QPalette::PlaceholderText));
+    layouts_.ColoursChanged();
     viewport()->update();
   }
 }
@@ -463,21 +491,20 @@ void TMemo::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QRect area = event->rect();
   const std::size_t lines = document_.Lines().Count();
-  const qreal line_height = layouts_.LineHeight();
-  const qreal around = static_cast<qreal>(view_.Offset()) + viewport()->width() / 2.0;
+  const double line_height = layouts_.LineHeight();
+  const double around = static_cast<double>(viewport_.Offset()) + viewport()->width() / 2.0;
   const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
-  const LineLayouts::Decorations decorations{
-      document_.SelectedSpan(),
-      palette().brush(group, QPalette::Highlight),
-      palette().brush(group, QPalette::HighlightedText),
-      drop_caret_.has_value() || (blink_.Shown() && hasFocus()),
-      drop_caret_.value_or(document_.Caret()),
-      palette().brush(group, QPalette::Text)};
-  for (std::size_t line = view_.FirstLine(); line < lines; ++line) {
-    const qreal top = view_.LineTop(line);
+  QtSurface surface(painter, palette().brush(group, QPalette::Highlight),
+                    palette().brush(group, QPalette::HighlightedText),
+                    palette().brush(group, QPalette::Text), line_height);
+  const textview::LineLayouts::Decorations decorations{
+      document_.SelectedSpan(), drop_caret_.has_value() || (blink_.Shown() && hasFocus()),
+      drop_caret_.value_or(document_.Caret())};
+  for (std::size_t line = viewport_.FirstLine(); line < lines; ++line) {
+    const double top = viewport_.LineTop(line);
     if (top > area.bottom()) break;
     if (top + line_height < area.top()) continue;
-    layouts_.Draw(painter, line, QPointF(view_.TextLeft(), top), around, decorations);
+    layouts_.Draw(surface, line, viewport_.TextLeft(), top, around, decorations);
   }
 }
 

@@ -1,30 +1,34 @@
 // A multi-line text box that holds exactly the text it is given, at any
-// size. The text lives in a TextDocument (plain C++); TMemo is the Qt widget
-// over it and owns the parts an editor splits: where steps through the text
-// stop (Boundaries), the lines as laid out and drawn (LineLayouts), the keys
-// (KeyMap) and where they move the caret (CaretMoves), what the mouse
-// selects (MouseSelection), text handed to other programs (TextTransfer)
-// and dragged in and out (DragAndDrop), and which part of the text is in
-// view (Viewport). It tells screen readers of its changes itself, as Qt's
-// own boxes do; MemoAccessible answers their questions. No word wrap; Tab
-// moves the focus.
+// size. The text lives in a TextDocument (plain C++), and the view's logic
+// in textview/ (plain C++ too, over the Qt platform of QtPlatform.h): where
+// steps through the text stop (Boundaries), the lines as laid out and drawn
+// (LineLayouts), where the keys move the caret (CaretMoves), what the mouse
+// selects (MouseSelection), and which part of the text is in view
+// (Viewport). TMemo is the Qt widget that owns and wires them, and holds
+// what is Qt's by nature: the keys (KeyMap), text handed to other programs
+// (TextTransfer) and dragged in and out (DragAndDrop), input methods, the
+// context menu, the caret's blinking. It tells screen readers of its
+// changes itself, as Qt's own boxes do; MemoAccessible answers their
+// questions. No word wrap; Tab moves the focus.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QString>
+#include <QTimer>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "text/TextDocument.h"
-#include "textbox/Boundaries.h"
 #include "textbox/CaretBlink.h"
-#include "textbox/CaretMoves.h"
 #include "textbox/DragAndDrop.h"
 #include "textbox/KeyMap.h"
-#include "textbox/LineLayouts.h"
-#include "textbox/MouseSelection.h"
-#include "textbox/Viewport.h"
+#include "textbox/QtPlatform.h"
+#include "textview/Boundaries.h"
+#include "textview/CaretMoves.h"
+#include "textview/LineLayouts.h"
+#include "textview/MouseSelection.h"
+#include "textview/Viewport.h"
 
 namespace corvuna {
 
@@ -78,15 +82,15 @@ class TMemo : public QAbstractScrollArea {
   QString SelectedText() const;
   QString TextRange(Position from, Position to) const;
   const text::TextDocument& Document() const { return document_; }
-  const Boundaries& TextBoundaries() const { return boundaries_; }
+  const textview::Boundaries& TextBoundaries() const { return boundaries_; }
 
   // Geometry in viewport coordinates.
   QRect CaretRect() const;
   QRect CharacterRect(Position position) const;
   Position PositionAt(QPoint point) const;
   // The first line in view, and the 64-bit horizontal scroll.
-  std::size_t FirstVisibleLine() const { return view_.FirstLine(); }
-  qint64 HorizontalOffset() const { return view_.Offset(); }
+  std::size_t FirstVisibleLine() const { return viewport_.FirstLine(); }
+  qint64 HorizontalOffset() const { return viewport_.Offset(); }
   void EnsureVisible(Position position);
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -122,6 +126,8 @@ class TMemo : public QAbstractScrollArea {
 
   void Execute(KeyCommand key);
   void Edit(TextCommand command);
+  // What the desktop says of clicks, for one made now.
+  static textview::Click ClickNow();
   void MoveCaret(Position position, bool extend);
   void Type(const QString& text);
   void SelectionChanged();
@@ -133,11 +139,15 @@ class TMemo : public QAbstractScrollArea {
   void RestartBlink();
 
   text::TextDocument document_;
-  Boundaries boundaries_{document_};
-  LineLayouts layouts_{document_, boundaries_};
-  CaretMoves moves_{document_, boundaries_, layouts_};
-  Viewport view_{*this, document_, boundaries_, layouts_};
-  MouseSelection mouse_;
+  QtPlatform platform_;
+  textview::Boundaries boundaries_{document_, platform_};
+  textview::LineLayouts layouts_{document_, boundaries_, platform_};
+  textview::CaretMoves moves_{document_, boundaries_, layouts_};
+  QtScrollArea scroll_area_{*this};
+  textview::Viewport viewport_{scroll_area_, document_, boundaries_, layouts_};
+  textview::MouseSelection mouse_{document_, boundaries_};
+  // While the button is held outside the viewport, the selection grows.
+  QTimer held_timer_;
   DragStart drag_start_;
   std::optional<Position> drop_caret_;  // where a drag over the box would drop
   bool read_only_ = false;

@@ -1,35 +1,26 @@
-#include "textbox/SliceCuts.h"
+#include "textview/SliceCuts.h"
 
-#include <QChar>
 #include <algorithm>
 #include <cstdint>
 
-#include "textbox/BidiRuns.h"
-#include "textbox/Boundaries.h"
-#include "textbox/Cuts.h"
-#include "textbox/DisplayText.h"
+#include "textview/BidiRuns.h"
+#include "textview/Boundaries.h"
+#include "textview/Characters.h"
+#include "textview/Cuts.h"
+#include "textview/DisplayText.h"
 
-namespace corvuna {
+namespace corvuna::textview {
 namespace {
 
 using text::Position;
 
 // A long stretch is read this many units at a time, each part ending
 // before a letter, where the bidirectional rules start afresh.
-constexpr Position kReadChunk = 64 * 1024;
+constexpr Position kReadChunk = Position{64} * 1024;
 // Stretches kept at most; the cache starts over beyond.
 constexpr std::size_t kKeptStretches = 16;
 // How far a piece's letters of context reach at most.
 constexpr Position kContextReach = 64;
-
-bool IsLetterOf(QChar::Direction direction) {
-  return direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL;
-}
-
-bool IsRightToLeftLetter(char32_t c) {
-  const QChar::Direction direction = QChar::direction(c);
-  return direction == QChar::DirR || direction == QChar::DirAL;
-}
 
 // Whether units, a part that starts with a right-to-left letter and is
 // followed by one, hold nothing the rules could put at the paragraph's
@@ -39,25 +30,21 @@ bool IsRightToLeftLetter(char32_t c) {
 bool IsWholeRun(const std::u16string& units) {
   if (units.empty() || !IsRightToLeftLetter(units.front())) return false;
   for (std::size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (QChar::isHighSurrogate(units[i]) && i + 1 < units.size() &&
-        QChar::isLowSurrogate(units[i + 1])) {
-      c = QChar::surrogateToUcs4(units[i], units[i + 1]);
+    const char32_t c = CharacterAt(units, i);
+    if (c >= 0x10000) {
       ++i;
     } else if (MarkFor(units[i]) != 0) {
       continue;
     }
-    const QChar::Direction direction = QChar::direction(c);
-    if (direction == QChar::DirL || direction == QChar::DirS || direction == QChar::DirB) {
-      return false;
-    }
+    const BidiClass bidi = BidiClassOf(c);
+    if (bidi == BidiClass::kL || bidi == BidiClass::kS || bidi == BidiClass::kB) return false;
   }
   return true;
 }
 
 // A right-to-left letter or a mark on one.
 bool IsOfRightToLeftLetter(char16_t unit) {
-  return IsRightToLeftLetter(unit) || QChar::direction(unit) == QChar::DirNSM;
+  return IsRightToLeftLetter(unit) || BidiClassOf(unit) == BidiClass::kNSM;
 }
 
 }  // namespace
@@ -91,7 +78,7 @@ SliceCuts::Stretch SliceCuts::Read(Span span, Position line_end) const {
       const std::u16string ahead = document_.Read(from + kReadChunk, last - from - kReadChunk);
       to = last;
       for (std::size_t i = 0; i < ahead.size(); ++i) {
-        if (!QChar::isLowSurrogate(ahead[i]) && IsLetterOf(QChar::direction(ahead[i]))) {
+        if (!IsLowSurrogate(ahead[i]) && IsLetter(ahead[i])) {
           to = from + kReadChunk + static_cast<Position>(i);
           break;
         }
@@ -122,7 +109,7 @@ void SliceCuts::ReadPart(Stretch& stretch, Position from, Position to, Position 
     }
     return;
   }
-  const QString display = DisplayText(units);
+  const std::u16string display = DisplayText(units);
   const std::vector<std::uint8_t> levels = BidiLevels(display, end);
   for (const Span& run : RightToLeftRuns(levels)) {
     const Span at{from + run.start, from + run.end};
@@ -292,10 +279,10 @@ text::Position SliceCuts::CutAtOrAfter(Position position, Position line_start,
 
 bool SliceCuts::IsRunCut(const std::u16string& units, std::size_t at) const {
   if (at < 2 || at >= units.size() || units[at - 1] != u' ') return false;
-  if (QChar::isLowSurrogate(units[at]) || !IsRightToLeftLetter(units[at])) return false;
+  if (IsLowSurrogate(units[at]) || !IsRightToLeftLetter(units[at])) return false;
   // The letter before the space, under its marks.
   std::size_t base = at - 2;
-  while (base > 0 && QChar::direction(units[base]) == QChar::DirNSM) --base;
+  while (base > 0 && BidiClassOf(units[base]) == BidiClass::kNSM) --base;
   return IsRightToLeftLetter(units[base]);
 }
 
@@ -326,11 +313,11 @@ text::Position SliceCuts::ContextBefore(Position position, Position line_start) 
   if (position <= line_start) return position;
   const Position from = std::max(line_start, position - kContextReach);
   const std::u16string units = document_.Read(from, position - from);
-  if (QChar::direction(units.back()) == QChar::DirL && !QChar::isSurrogate(units.back())) {
+  if (BidiClassOf(units.back()) == BidiClass::kL && !IsSurrogate(units.back())) {
     return position;
   }
   for (std::size_t i = units.size(); i-- > 0;) {
-    if (!QChar::isLowSurrogate(units[i]) && IsLetterOf(QChar::direction(units[i]))) {
+    if (!IsLowSurrogate(units[i]) && IsLetter(units[i])) {
       return boundaries_.GraphemeStart(from + static_cast<Position>(i));
     }
   }
@@ -341,11 +328,11 @@ text::Position SliceCuts::ContextAfter(Position position, Position line_end) con
   if (position >= line_end) return position;
   const Position to = std::min(line_end, position + kContextReach);
   const std::u16string units = document_.Read(position, to - position);
-  if (QChar::direction(units.front()) == QChar::DirL && !QChar::isSurrogate(units.front())) {
+  if (BidiClassOf(units.front()) == BidiClass::kL && !IsSurrogate(units.front())) {
     return position;
   }
   for (std::size_t i = 0; i < units.size(); ++i) {
-    if (!QChar::isLowSurrogate(units[i]) && IsLetterOf(QChar::direction(units[i]))) {
+    if (!IsLowSurrogate(units[i]) && IsLetter(units[i])) {
       return std::min(to, boundaries_.NextGrapheme(position + static_cast<Position>(i)));
     }
   }
@@ -365,4 +352,4 @@ text::Span SliceCuts::LettersAround(Position cut, Span run) const {
   return {from + static_cast<Position>(first), from + static_cast<Position>(last)};
 }
 
-}  // namespace corvuna
+}  // namespace corvuna::textview

@@ -19,22 +19,22 @@
 #include <vector>
 
 #include "text/TextDocument.h"
-#include "text/TextGeometry.h"
+#include "textview/TextGeometry.h"
 
-namespace corvuna {
+namespace corvuna::textview {
 
 class Cuts;
 
 class LineWidths {
  public:
   using Position = text::Position;
-  using Width = text::Width;
+
   // The width of [from, to), a stretch between cuts, laid out as if it
   // started origin from its line's start.
   using Measure = std::function<Width(Position from, Position to, Width origin)>;
 
-  LineWidths(const text::TextDocument& document, text::TextGeometry& geometry,
-             const text::AdvanceTable& advances, const Cuts& cuts, Measure measure)
+  LineWidths(const text::TextDocument& document, TextGeometry& geometry,
+             const AdvanceTable& advances, const Cuts& cuts, Measure measure)
       : document_(document),
         geometry_(geometry),
         advances_(advances),
@@ -89,12 +89,12 @@ class LineWidths {
                       Position line_end) const;
 
   const text::TextDocument& document_;
-  text::TextGeometry& geometry_;
-  const text::AdvanceTable& advances_;
+  TextGeometry& geometry_;
+  const AdvanceTable& advances_;
   const Cuts& cuts_;
   Measure measure_;
   std::unordered_map<std::size_t, Known> lines_;
   std::size_t line_count_ = 0;  // when the checkpoints were kept
 };
 
-}  // namespace corvuna
+}  // namespace corvuna::textview

@@ -3,12 +3,12 @@
 // keep to the x the caret had when the first of them was pressed.
 #pragma once
 
-#include <QtGlobal>
+#include <cstdint>
 
 #include "text/TextDocument.h"
-#include "textbox/KeyMap.h"
+#include "textview/TextCommand.h"
 
-namespace corvuna {
+namespace corvuna::textview {
 
 class Boundaries;
 class LineLayouts;
@@ -27,12 +27,12 @@ class CaretMoves {
   void ForgetColumn() { column_ = -1; }
 
  private:
-  Position LineAway(qint64 lines);
+  Position LineAway(std::int64_t lines);
 
   const text::TextDocument& document_;
   const Boundaries& boundaries_;
   const LineLayouts& layouts_;
-  qreal column_ = -1;  // the x that Up and Down keep to
+  double column_ = -1;  // the x that Up and Down keep to
 };
 
-}  // namespace corvuna
+}  // namespace corvuna::textview

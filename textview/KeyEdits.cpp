@@ -1,8 +1,8 @@
-#include "textbox/KeyEdits.h"
+#include "textview/KeyEdits.h"
 
-#include "textbox/Boundaries.h"
+#include "textview/Boundaries.h"
 
-namespace corvuna {
+namespace corvuna::textview {
 
 void EditByKey(TextCommand command, text::TextDocument& document, const Boundaries& boundaries) {
   using text::EditKind;
@@ -30,4 +30,4 @@ void EditByKey(TextCommand command, text::TextDocument& document, const Boundari
   }
 }
 
-}  // namespace corvuna
+}  // namespace corvuna::textview

@@ -1,11 +1,11 @@
-#include "textbox/LineWidths.h"
+#include "textview/LineWidths.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "textbox/Cuts.h"
+#include "textview/Cuts.h"
 
-namespace corvuna {
+namespace corvuna::textview {
 namespace {
 
 // Checkpoints stand at least this many units apart, so that a line of
@@ -25,11 +25,11 @@ constexpr text::Position kEditReach = Cuts::kCutWindow + 64;
 
 }  // namespace
 
-text::Width LineWidths::XOf(std::size_t line, Position position) {
+Width LineWidths::XOf(std::size_t line, Position position) {
   return Carry(line, position, std::numeric_limits<Width>::max()).second;
 }
 
-std::pair<text::Position, text::Width> LineWidths::PositionNear(std::size_t line, Width x) {
+std::pair<text::Position, Width> LineWidths::PositionNear(std::size_t line, Width x) {
   return Carry(line, document_.LineEnd(line), x);
 }
 
@@ -42,11 +42,11 @@ void LineWidths::Keep(std::vector<Checkpoint>& known, Position offset, Width x) 
   if (far_from_before && far_from_after) known.insert(after, {offset, x});
 }
 
-std::pair<text::Position, text::Width> LineWidths::CarryPlain(Position from, Position to, Width x,
-                                                              Width target_x) {
+std::pair<text::Position, Width> LineWidths::CarryPlain(Position from, Position to, Width x,
+                                                        Width target_x) {
   const text::PieceTable& units = document_.Units();
   while (from < to) {
-    const Position tab = geometry_.NextMark(units, from, to, text::TextGeometry::kTabs);
+    const Position tab = geometry_.NextMark(units, from, to, TextGeometry::kTabs);
     const Width sum = geometry_.AdvanceSum(units, from, tab);
     if (x + sum > target_x) {
       const Position reached = geometry_.PositionAt(units, from, tab, target_x - x);
@@ -80,8 +80,8 @@ text::Position LineWidths::StretchEnd(Position shaped, Position stretch_start, P
   return space >= 0 ? space : cut;
 }
 
-std::pair<text::Position, text::Width> LineWidths::Within(Position from, Position to, Width x,
-                                                          Width target_x) {
+std::pair<text::Position, Width> LineWidths::Within(Position from, Position to, Width x,
+                                                    Width target_x) {
   // Word by word, each laid out...
   for (Position space = cuts_.SpaceCutAtOrAfter(from + 1, to - 1); space > from;
        space = cuts_.SpaceCutAtOrAfter(space + 1, to - 1)) {
@@ -92,13 +92,13 @@ std::pair<text::Position, text::Width> LineWidths::Within(Position from, Positio
   }
   // ...then as far as the characters' own widths reach.
   const text::PieceTable& units = document_.Units();
-  const Position tab = geometry_.NextMark(units, from, to, text::TextGeometry::kTabs);
+  const Position tab = geometry_.NextMark(units, from, to, TextGeometry::kTabs);
   const Position inside = geometry_.PositionAt(units, from, tab, target_x - x);
   return {inside, inside == from ? x : x + measure_(from, inside, x)};
 }
 
-std::pair<text::Position, text::Width> LineWidths::Carry(std::size_t line, Position position,
-                                                         Width target_x) {
+std::pair<text::Position, Width> LineWidths::Carry(std::size_t line, Position position,
+                                                   Width target_x) {
   Known& known = lines_[line];
   if (known.points.empty()) known.points.push_back({0, 0});
   const Position line_start = document_.Lines().LineStart(line);
@@ -125,15 +125,15 @@ std::pair<text::Position, text::Width> LineWidths::Carry(std::size_t line, Posit
   return {at, x};
 }
 
-std::pair<text::Position, text::Width> LineWidths::CarryFrom(Position line_start, Position line_end,
-                                                             Position at, Width x,
-                                                             Position position, Width target_x,
-                                                             std::vector<Checkpoint>* known) {
+std::pair<text::Position, Width> LineWidths::CarryFrom(Position line_start, Position line_end,
+                                                       Position at, Width x, Position position,
+                                                       Width target_x,
+                                                       std::vector<Checkpoint>* known) {
   while (at < position) {
     // Up to the cut before the next character shaped with its neighbours,
     // every character is as wide as it is alone.
     const Position shaped =
-        geometry_.NextMark(document_.Units(), at, position, text::TextGeometry::kShaped);
+        geometry_.NextMark(document_.Units(), at, position, TextGeometry::kShaped);
     const Position stretch_start =
         shaped == position ? position : std::max(at, StretchStart(shaped, line_start, line_end));
     const auto [reached, reached_x] = CarryPlain(at, stretch_start, x, target_x);
@@ -195,7 +195,7 @@ void LineWidths::TextChanged(const text::TextChange& change) {
   const Position moved = change.written - change.erased;
   const Position settled = offset + change.erased + kEditReach;
   const Position tab = geometry_.NextMark(document_.Units(), change.position + change.written,
-                                          document_.LineEnd(line), text::TextGeometry::kTabs) -
+                                          document_.LineEnd(line), TextGeometry::kTabs) -
                        line_start;
   std::vector<Checkpoint> kept;
   kept.reserve(points.size());
@@ -214,4 +214,4 @@ void LineWidths::TextChanged(const text::TextChange& change) {
   known.moved_from = first_moved;
 }
 
-}  // namespace corvuna
+}  // namespace corvuna::textview

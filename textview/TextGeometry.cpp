@@ -1,4 +1,4 @@
-#include "text/TextGeometry.h"
+#include "textview/TextGeometry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,17 +6,10 @@
 #include <unordered_set>
 
 #include "codec/AtOnce.h"
-#include "text/CharacterClasses.h"
+#include "textview/Characters.h"
 
-namespace corvuna::text {
+namespace corvuna::textview {
 namespace {
-
-constexpr bool IsHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool IsLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-char32_t Pair(char16_t high, char16_t low) {
-  return 0x10000 + ((char32_t{high} - 0xD800) << 10) + (char32_t{low} - 0xDC00);
-}
 
 // ShapesWithNeighbours for every BMP character, one lookup each, made
 // when the program starts.
@@ -44,8 +37,8 @@ bool IsMarked(const Unit* units, std::size_t i, std::size_t size, unsigned marks
   const char16_t unit = units[i];
   if (unit == u'\t') return (marks & TextGeometry::kTabs) != 0;
   if (unit < 0x300 || !(marks & TextGeometry::kShaped)) return false;
-  if (IsHigh(unit) && i + 1 < size && IsLow(units[i + 1])) {
-    return ShapesWithNeighbours(Pair(unit, units[i + 1]));
+  if (IsHighSurrogate(unit) && i + 1 < size && IsLowSurrogate(units[i + 1])) {
+    return ShapesWithNeighbours(PairOf(unit, units[i + 1]));
   }
   return IsShapedBmp(unit);
 }
@@ -63,8 +56,8 @@ constexpr std::size_t kLearningUnits = std::size_t{1} << 16;
 // belongs to the stride before.
 std::size_t StrideStart(const TextBuffer& buffer, std::size_t k) {
   std::size_t start = k * TextGeometry::kStride;
-  if (buffer.data != nullptr && start > 0 && start < buffer.size && IsLow(buffer.data[start]) &&
-      IsHigh(buffer.data[start - 1])) {
+  if (buffer.data != nullptr && start > 0 && start < buffer.size &&
+      IsLowSurrogate(buffer.data[start]) && IsHighSurrogate(buffer.data[start - 1])) {
     ++start;
   }
   return start;
@@ -215,8 +208,8 @@ struct TextGeometry::LineScan {
           line = 0;
         }
         added = 0;
-      } else if (IsHigh(unit) && i + 1 < size && IsLow(units[i + 1])) {
-        const std::int32_t entry = advances.EntryOfCodePoint(Pair(unit, units[i + 1]));
+      } else if (IsHighSurrogate(unit) && i + 1 < size && IsLowSurrogate(units[i + 1])) {
+        const std::int32_t entry = advances.EntryOfCodePoint(PairOf(unit, units[i + 1]));
         added += entry & AdvanceTable::kAdvanceBits;
         shaped += static_cast<std::uint32_t>(entry >> 30);
         i += 2;
@@ -547,7 +540,8 @@ Position TextGeometry::PositionAt(const PieceTable& text, Position from, Positio
             std::size_t high = start + count;
             while (high - low > kStride) {
               std::size_t middle = low + (high - low) / 2;
-              if (IsLow(units[middle]) && IsHigh(units[middle - 1])) ++middle;  // not inside a pair
+              if (IsLowSurrogate(units[middle]) && IsHighSurrogate(units[middle - 1]))
+                ++middle;  // not inside a pair
               if (before + WidthIn(piece, start, middle) <= x) {
                 low = middle;
               } else {
@@ -559,7 +553,9 @@ Position TextGeometry::PositionAt(const PieceTable& text, Position from, Positio
           std::size_t i = low;
           while (i < start + count) {
             const std::size_t next =
-                IsHigh(units[i]) && i + 1 < start + count && IsLow(units[i + 1]) ? i + 2 : i + 1;
+                IsHighSurrogate(units[i]) && i + 1 < start + count && IsLowSurrogate(units[i + 1])
+                    ? i + 2
+                    : i + 1;
             const Width advance = SumAdvances(units + i, next - i);
             if (reached + advance > x) break;
             reached += advance;
@@ -601,4 +597,4 @@ Width TextGeometry::WidestLine(const PieceTable& text) {
   return std::max(scan.widest, scan.line);
 }
 
-}  // namespace corvuna::text
+}  // namespace corvuna::textview

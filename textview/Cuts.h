@@ -15,7 +15,7 @@
 
 #include "text/TextDocument.h"
 
-namespace corvuna {
+namespace corvuna::textview {
 
 class Boundaries;
 
@@ -69,4 +69,4 @@ class Cuts {
   mutable text::Span without_cuts_;
 };
 
-}  // namespace corvuna
+}  // namespace corvuna::textview

@@ -1,33 +1,15 @@
-#include "textbox/Cuts.h"
+#include "textview/Cuts.h"
 
-#include <QChar>
 #include <algorithm>
 #include <string>
 
-#include "text/CharacterClasses.h"
-#include "textbox/Boundaries.h"
+#include "textview/Boundaries.h"
+#include "textview/Characters.h"
 
-namespace corvuna {
+namespace corvuna::textview {
 namespace {
 
 using text::Position;
-
-// Marks, joiners, variation selectors, tags and emoji modifiers: what
-// attaches to the character before it, a space included.
-bool AttachesToPrevious(char32_t c) {
-  const QChar::Category category = QChar::category(c);
-  return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-         category == QChar::Mark_Enclosing || category == QChar::Other_Format ||
-         (c >= 0x1F3FB && c <= 0x1F3FF);
-}
-
-// A left-to-right letter of a script of its own, whose width is its own.
-bool IsPlainLeftToRight(char32_t c) {
-  if (QChar::direction(c) != QChar::DirL || text::ShapesWithNeighbours(c)) return false;
-  const QChar::Script script = QChar::script(c);
-  return script != QChar::Script_Common && script != QChar::Script_Inherited &&
-         script != QChar::Script_Unknown;
-}
 
 // A stretch of the text read once, to look for cuts in it.
 class Window {
@@ -39,27 +21,10 @@ class Window {
   Position To() const { return from_ + static_cast<Position>(units_.size()); }
 
   // Whether position falls between the halves of a pair.
-  bool InsidePair(Position position) const {
-    const std::size_t i = Index(position);
-    return i > 0 && i < units_.size() && QChar::isLowSurrogate(units_[i]) &&
-           QChar::isHighSurrogate(units_[i - 1]);
-  }
+  bool InsidePair(Position position) const { return textview::InsidePair(units_, Index(position)); }
   // The code point ending at position, and the one starting there.
-  char32_t Before(Position position) const {
-    const std::size_t i = Index(position);
-    if (i >= 2 && QChar::isLowSurrogate(units_[i - 1]) && QChar::isHighSurrogate(units_[i - 2])) {
-      return QChar::surrogateToUcs4(units_[i - 2], units_[i - 1]);
-    }
-    return units_[i - 1];
-  }
-  char32_t At(Position position) const {
-    const std::size_t i = Index(position);
-    if (i + 1 < units_.size() && QChar::isHighSurrogate(units_[i]) &&
-        QChar::isLowSurrogate(units_[i + 1])) {
-      return QChar::surrogateToUcs4(units_[i], units_[i + 1]);
-    }
-    return units_[i];
-  }
+  char32_t Before(Position position) const { return CharacterBefore(units_, Index(position)); }
+  char32_t At(Position position) const { return CharacterAt(units_, Index(position)); }
 
  private:
   std::size_t Index(Position position) const { return static_cast<std::size_t>(position - from_); }
@@ -83,12 +48,7 @@ bool IsSpaceCutIn(const Window& window, Position position) {
 
 bool Cuts::IsSpaceCut(std::u16string_view text, std::size_t at) {
   if (at == 0 || at >= text.size() || text[at - 1] != u' ') return false;
-  char32_t next = text[at];
-  if (QChar::isHighSurrogate(text[at]) && at + 1 < text.size() &&
-      QChar::isLowSurrogate(text[at + 1])) {
-    next = QChar::surrogateToUcs4(text[at], text[at + 1]);
-  }
-  return !AttachesToPrevious(next);
+  return !AttachesToPrevious(CharacterAt(text, at));
 }
 
 bool Cuts::IsCut(Position position, Position line_start, Position line_end) const {
@@ -212,4 +172,4 @@ text::Span Cuts::StretchAround(Position position, Position line_start, Position 
   return stretch;
 }
 
-}  // namespace corvuna
+}  // namespace corvuna::textview

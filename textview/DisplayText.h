@@ -4,16 +4,16 @@
 // order are made from this text.
 #pragma once
 
-#include <QString>
+#include <string>
 #include <string_view>
 
-namespace corvuna {
+namespace corvuna::textview {
 
 // What stands on screen for a code unit that is not half of a pair; 0 for
 // the unit itself.
 char16_t MarkFor(char16_t unit);
 
 // text as drawn: invisible characters as their marks.
-QString DisplayText(std::u16string_view text);
+std::u16string DisplayText(std::u16string_view text);
 
-}  // namespace corvuna
+}  // namespace corvuna::textview

@@ -14,7 +14,7 @@
 
 #include "text/TextDocument.h"
 
-namespace corvuna {
+namespace corvuna::textview {
 
 class Boundaries;
 class Cuts;
@@ -95,4 +95,4 @@ class SliceCuts {
   mutable std::deque<Stretch> stretches_;
 };
 
-}  // namespace corvuna
+}  // namespace corvuna::textview

@@ -1,44 +1,45 @@
-#include "textbox/BidiRuns.h"
+#include "textview/BidiRuns.h"
 
-#include <QChar>
 #include <algorithm>
 #include <cstdint>
 #include <set>
 #include <utility>
 
-namespace corvuna {
+#include "textview/Characters.h"
+
+namespace corvuna::textview {
 namespace {
 
 // The bidirectional classes, as the rules below narrow them.
 enum Class : std::uint8_t { L, R, AL, EN, ES, ET, AN, CS, NSM, BN, B, S, WS, ON };
 
 Class ClassOf(char32_t c) {
-  switch (QChar::direction(c)) {
-    case QChar::DirL:
+  switch (BidiClassOf(c)) {
+    case BidiClass::kL:
       return L;
-    case QChar::DirR:
+    case BidiClass::kR:
       return R;
-    case QChar::DirAL:
+    case BidiClass::kAL:
       return AL;
-    case QChar::DirEN:
+    case BidiClass::kEN:
       return EN;
-    case QChar::DirES:
+    case BidiClass::kES:
       return ES;
-    case QChar::DirET:
+    case BidiClass::kET:
       return ET;
-    case QChar::DirAN:
+    case BidiClass::kAN:
       return AN;
-    case QChar::DirCS:
+    case BidiClass::kCS:
       return CS;
-    case QChar::DirNSM:
+    case BidiClass::kNSM:
       return NSM;
-    case QChar::DirBN:
+    case BidiClass::kBN:
       return BN;
-    case QChar::DirB:
+    case BidiClass::kB:
       return B;
-    case QChar::DirS:
+    case BidiClass::kS:
       return S;
-    case QChar::DirWS:
+    case BidiClass::kWS:
       return WS;
     default:
       return ON;  // other neutrals; embeddings and isolates are shown as marks
@@ -59,18 +60,12 @@ char32_t CanonicalBracket(char32_t c) {
 
 class Resolver {
  public:
-  Resolver(const QString& display, StretchEnd end) : end_(end) {
-    const auto length = static_cast<std::size_t>(display.size());
+  Resolver(std::u16string_view display, StretchEnd end) : end_(end) {
+    const std::size_t length = display.size();
     units_.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
-      const char16_t unit = display[static_cast<qsizetype>(i)].unicode();
-      char32_t c = unit;
-      std::size_t width = 1;
-      if (QChar::isHighSurrogate(unit) && i + 1 < length &&
-          display[static_cast<qsizetype>(i + 1)].isLowSurrogate()) {
-        c = QChar::surrogateToUcs4(unit, display[static_cast<qsizetype>(i + 1)].unicode());
-        width = 2;
-      }
+      const char32_t c = CharacterAt(display, i);
+      const std::size_t width = c >= 0x10000 ? 2 : 1;
       const Class type = ClassOf(c);
       if (type != BN) {
         characters_.push_back(c);
@@ -187,11 +182,11 @@ class Resolver {
     for (std::size_t k = 0; k < types_.size(); ++k) {
       if (types_[k] != ON) continue;
       const char32_t c = characters_[k];
-      const QChar::Category category = QChar::category(c);
-      if (category == QChar::Punctuation_Open && QChar::mirroredChar(c) != c) {
+      const Category category = CategoryOf(c);
+      if (category == Category::kPs && MirroredOf(c) != c) {
         if (open.size() == kDepth) break;
-        open.emplace_back(CanonicalBracket(QChar::mirroredChar(c)), k);
-      } else if (category == QChar::Punctuation_Close && QChar::mirroredChar(c) != c) {
+        open.emplace_back(CanonicalBracket(MirroredOf(c)), k);
+      } else if (category == Category::kPe && MirroredOf(c) != c) {
         const char32_t closing = CanonicalBracket(c);
         for (std::size_t depth = open.size(); depth > 0; --depth) {
           if (open[depth - 1].first == closing) {
@@ -263,7 +258,7 @@ class Resolver {
 
 }  // namespace
 
-std::vector<std::uint8_t> BidiLevels(const QString& display, StretchEnd end) {
+std::vector<std::uint8_t> BidiLevels(std::u16string_view display, StretchEnd end) {
   return Resolver(display, end).Levels();
 }
 
@@ -285,4 +280,4 @@ std::vector<text::Span> RightToLeftRuns(const std::vector<std::uint8_t>& levels)
   return runs;
 }
 
-}  // namespace corvuna
+}  // namespace corvuna::textview

@@ -4,7 +4,7 @@
 // so that a stretch of them is as wide as the sum of their widths.
 #pragma once
 
-namespace corvuna::text {
+namespace corvuna::textview {
 
 // Combining marks, joiners, variation selectors, emoji modifiers, flags and
 // tags, and the letters of the scripts whose shapes join or reorder (Arabic
@@ -45,4 +45,4 @@ constexpr bool ShapesWithNeighbours(char32_t c) {
   return true;  // the other supplementary scripts, tags, variation selectors
 }
 
-}  // namespace corvuna::text
+}  // namespace corvuna::textview

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "text/TextDocument.h"
-#include "textbox/KeyMap.h"
+#include "textview/TextCommand.h"
 
-namespace corvuna {
+namespace corvuna::textview {
 
 class Boundaries;
 
 // Carries out command, one of kNewLine and the deleting commands.
 void EditByKey(TextCommand command, text::TextDocument& document, const Boundaries& boundaries);
 
-}  // namespace corvuna
+}  // namespace corvuna::textview

@@ -1,16 +1,13 @@
-#include "textbox/LineLayouts.h"
+#include "textview/LineLayouts.h"
 
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QTextLine>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
-#include "textbox/Boundaries.h"
-#include "textbox/DisplayText.h"
+#include "textview/Boundaries.h"
+#include "textview/Characters.h"
+#include "textview/DisplayText.h"
 
-namespace corvuna {
+namespace corvuna::textview {
 namespace {
 
 using text::Position;
@@ -19,110 +16,71 @@ using text::Position;
 constexpr Position kWholeLine = 2048;
 // Below this length the widest line is measured again after text goes away.
 constexpr Position kRemeasureLimit = Position{1} << 22;
-// The distance between tab stops that Qt uses when none is set, before it
-// scales it for the screen.
-constexpr qreal kQtTabStop = 80;
 // Views kept at most; the cache starts over beyond.
 constexpr std::size_t kCachedViews = 64;
 // Beyond every x of a line.
-constexpr qreal kFar = 1e18;
+constexpr double kFar = 1e18;
 // The widths of words up to this long are kept, this many at most.
 constexpr std::size_t kKeptWordLength = 64;
 constexpr std::size_t kKeptWords = std::size_t{1} << 16;
 
-std::int32_t AdvanceOf(const QFontMetricsF& metrics, char32_t code_point) {
+std::int32_t AdvanceOf(const Platform& platform, char32_t code_point) {
   // A tab's width depends on where it stands; line breaks end lines.
   if (code_point == u'\t' || code_point == u'\r' || code_point == u'\n') return 0;
-  qreal advance = 0;
+  double advance = 0;
   if (code_point >= 0x10000) {
-    advance = metrics.horizontalAdvance(QString::fromUcs4(&code_point, 1));
+    advance = platform.AdvanceOf(code_point);
   } else {
     const char16_t mark = MarkFor(static_cast<char16_t>(code_point));
-    advance =
-        metrics.horizontalAdvance(QChar(mark != 0 ? mark : static_cast<char16_t>(code_point)));
+    advance = platform.AdvanceOf(mark != 0 ? mark : code_point);
   }
   return static_cast<std::int32_t>(std::lround(advance * 64));
 }
 
-qreal ToPixels(text::Width width) { return static_cast<qreal>(width) / 64; }
-text::Width ToWidth(qreal pixels) { return static_cast<text::Width>(std::floor(pixels * 64)); }
-
-// How far a laid-out line reaches, the sum of its advances, in 1/64 pixel
-// as Qt keeps it. (Its natural width may be more: a last glyph that
-// overhangs its advance, such as an "f", adds its overhang.)
-text::Width WidthOf(const QTextLine& line) {
-  return static_cast<text::Width>(std::llround(line.horizontalAdvance() * 64));
-}
-
-// Lays layout out on one line of any length.
-void LayOutOneLine(QTextLayout& layout) {
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  if (line.isValid()) {
-    line.setNumColumns(std::numeric_limits<int>::max() / 2);
-    line.setPosition(QPointF(0, 0));
-  }
-  layout.endLayout();
-}
-
-QTextOption LineOption() {
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  option.setTextDirection(Qt::LeftToRight);
-  option.setFlags(QTextOption::IncludeTrailingSpaces);
-  return option;
+// How far a laid-out slice reaches, the sum of its advances, in 1/64 pixel
+// as text engines keep it. (Its natural width may be more: a last glyph
+// that overhangs its advance, such as an "f", adds its overhang.)
+Width WidthOf(const ShapedText& shaped) {
+  return static_cast<Width>(std::llround(shaped.Advance() * 64));
 }
 
 }  // namespace
 
-LineLayouts::LineLayouts(const text::TextDocument& document, const Boundaries& boundaries)
+LineLayouts::LineLayouts(const text::TextDocument& document, const Boundaries& boundaries,
+                         const Platform& platform)
     : document_(document),
+      platform_(platform),
       cuts_(document, boundaries),
       slice_cuts_(document, cuts_, boundaries),
-      widths_(document, geometry_, advances_, cuts_,
-              [this](Position from, Position to, text::Width origin) {
-                return Measure(from, to, origin);
-              }) {}
+      widths_(
+          document, geometry_, advances_, cuts_,
+          [this](Position from, Position to, Width origin) { return Measure(from, to, origin); }) {}
 
 LineLayouts::~LineLayouts() = default;
 
-void LineLayouts::SetFont(const QFont& font) {
-  font_ = font;
-  // No kerning, and no ligatures (Qt forms none with letter spacing set);
-  // the scripts that need their shapes joined still get them.
-  font_.setKerning(false);
-  font_.setLetterSpacing(QFont::PercentageSpacing, 100);
-  const QFontMetricsF metrics(font_);
-  line_height_ = std::ceil(metrics.height());
+void LineLayouts::FontChanged() {
+  line_height_ = platform_.LineHeight();
   // A tab at a line's start reaches the first tab stop.
-  QTextLayout tab(QStringLiteral("\t"), font_);
-  tab.setTextOption(LineOption());
-  LayOutOneLine(tab);
-  const text::Width tab_distance = WidthOf(tab.lineAt(0));
-  tab_scale_ = ToPixels(tab_distance) / kQtTabStop;
-  advances_.Reset([metrics](char32_t code_point) { return AdvanceOf(metrics, code_point); },
+  const Width tab_distance = WidthOf(*platform_.Shape({u"\t"}));
+  const Platform& platform = platform_;
+  advances_.Reset([&platform](char32_t code_point) { return AdvanceOf(platform, code_point); },
                   tab_distance);
-  views_.clear();
+  sliced_.clear();
   word_widths_.clear();
   widths_.Forget();
   MeasureWidestLine();
 }
 
-void LineLayouts::SetMarkBrush(const QBrush& brush) {
-  mark_brush_ = brush;
-  views_.clear();
-}
-
-void LineLayouts::SetPreedit(const QString& text, int cursor) {
-  preedit_ = text;
+void LineLayouts::SetPreedit(std::u16string text, std::size_t cursor) {
+  preedit_ = std::move(text);
   preedit_cursor_ = cursor;
-  views_.clear();
+  sliced_.clear();
 }
 
 void LineLayouts::MeasureWidestLine() { widest_ = geometry_.WidestLine(document_.Units()); }
 
 void LineLayouts::TextChanged(const text::TextChange& change) {
-  views_.clear();
+  sliced_.clear();
   cuts_.TextChanged(change);
   slice_cuts_.TextChanged(change);
   widths_.TextChanged(change);
@@ -144,11 +102,11 @@ void LineLayouts::TextChanged(const text::TextChange& change) {
                                   : geometry_.WidestLine(units, from, to));
 }
 
-text::Width LineLayouts::Walk(Position from, Position to, text::Width origin,
-                              std::vector<text::Width>* tab_ends) const {
+Width LineLayouts::Walk(Position from, Position to, Width origin,
+                        std::vector<Width>* tab_ends) const {
   const std::u16string original = document_.Read(from, to - from);
   const std::u16string_view text = original;
-  text::Width x = origin;
+  Width x = origin;
   std::size_t segment = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] != u'\t') continue;
@@ -168,14 +126,12 @@ text::Width LineLayouts::Walk(Position from, Position to, text::Width origin,
   return x;
 }
 
-text::Width LineLayouts::WordWidth(std::u16string_view word) const {
+Width LineLayouts::WordWidth(std::u16string_view word) const {
   if (const auto known = word_widths_.find(word); known != word_widths_.end()) {
     return known->second;
   }
-  QTextLayout layout(DisplayText(word), font_);
-  layout.setTextOption(LineOption());
-  LayOutOneLine(layout);
-  const text::Width width = WidthOf(layout.lineAt(0));
+  const std::u16string display = DisplayText(word);
+  const Width width = WidthOf(*platform_.Shape({display}));
   if (word.size() <= kKeptWordLength) {
     if (word_widths_.size() >= kKeptWords) word_widths_.clear();
     word_widths_.emplace(word, width);
@@ -183,50 +139,33 @@ text::Width LineLayouts::WordWidth(std::u16string_view word) const {
   return width;
 }
 
-std::unique_ptr<QTextLayout> LineLayouts::Layout(Position start, Position end,
-                                                 text::Width origin) const {
-  const std::u16string original = document_.Read(start, end - start);
-  auto layout = std::make_unique<QTextLayout>(DisplayText(original), font_);
-  QTextOption option = LineOption();
-  // Each tab is given the stop it reaches in the whole line, which Qt's
-  // own stops would find only for a layout at the line's start.
-  if (std::find(original.begin(), original.end(), u'\t') != original.end()) {
-    std::vector<text::Width> tab_ends;
-    Walk(start, end, origin, &tab_ends);
-    QList<qreal> stops;
-    for (const text::Width stop : tab_ends) stops.append(ToPixels(stop - origin) / tab_scale_);
-    option.setTabArray(stops);
-  }
-  layout->setTextOption(option);
-  return layout;
-}
-
-text::Width LineLayouts::Measure(Position from, Position to, text::Width origin) const {
+Width LineLayouts::Measure(Position from, Position to, Width origin) const {
   return Walk(from, to, origin, nullptr) - origin;
 }
 
-std::unique_ptr<QTextLayout> LineLayouts::MarkedLayout(Position from, Position to,
-                                                       text::Width origin) const {
-  std::unique_ptr<QTextLayout> layout = Layout(from, to, origin);
-  // Marks in a quieter colour.
+std::unique_ptr<ShapedText> LineLayouts::Shape(Position from, Position to, Width origin,
+                                               std::u16string_view preedit,
+                                               std::size_t preedit_at) const {
   const std::u16string original = document_.Read(from, to - from);
-  QList<QTextLayout::FormatRange> formats;
+  const std::u16string display = DisplayText(original);
+  // Each tab is given the stop it reaches in the whole line, which the
+  // engine's own stops would find only for a layout at the line's start.
+  std::vector<Width> tab_ends;
+  if (std::find(original.begin(), original.end(), u'\t') != original.end()) {
+    Walk(from, to, origin, &tab_ends);
+    for (Width& stop : tab_ends) stop -= origin;
+  }
+  // Marks in a quieter colour.
+  std::vector<std::size_t> marks;
   for (std::size_t i = 0; i < original.size(); ++i) {
     const char16_t unit = original[i];
-    if (QChar::isHighSurrogate(unit) && i + 1 < original.size() &&
-        QChar::isLowSurrogate(original[i + 1])) {
+    if (IsHighSurrogate(unit) && i + 1 < original.size() && IsLowSurrogate(original[i + 1])) {
       ++i;
     } else if (MarkFor(unit) != 0) {
-      QTextLayout::FormatRange range;
-      range.start = static_cast<int>(i);
-      range.length = 1;
-      range.format.setForeground(mark_brush_);
-      formats.append(range);
+      marks.push_back(i);
     }
   }
-  layout->setFormats(formats);
-  LayOutOneLine(*layout);
-  return layout;
+  return platform_.Shape({display, tab_ends, marks, preedit, preedit_at});
 }
 
 LineLayouts::Slice LineLayouts::MakeSlice(std::size_t line, Position start, Position end) const {
@@ -239,13 +178,15 @@ LineLayouts::Slice LineLayouts::MakeSlice(std::size_t line, Position start, Posi
   // nothing, where a left-to-right letter or the line's end meets them.
   slice.laid_from = slice_cuts_.ContextBefore(start, line_start);
   const Position laid_to = slice_cuts_.ContextAfter(end, line_end);
-  text::Width origin = slice.laid_from == line_start ? 0 : widths_.XOf(line, slice.laid_from);
+  Width origin = slice.laid_from == line_start ? 0 : widths_.XOf(line, slice.laid_from);
   if (slice.laid_from < start) {
     // Placed by where its own text starts, after the text before it as
     // this layout shapes it.
     origin = widths_.XOf(line, start) - Measure(slice.laid_from, start, origin);
   }
-  slice.layout = MarkedLayout(slice.laid_from, laid_to, origin);
+  slice.laid_to = laid_to;
+  slice.laid_origin = origin;
+  slice.layout = Shape(slice.laid_from, laid_to, origin);
   slice.origin = ToPixels(origin);
   slice.clipped = slice.laid_from < start || laid_to > end;
   if (start == line_start) {
@@ -259,7 +200,7 @@ LineLayouts::Slice LineLayouts::MakeSlice(std::size_t line, Position start, Posi
   } else if (laid_to > end) {
     slice.right = std::round(ToPixels(widths_.XOf(line, end)));
   } else {
-    slice.right = slice.origin + slice.layout->lineAt(0).naturalTextWidth();
+    slice.right = slice.origin + slice.layout->NaturalWidth();
   }
   const bool long_line = line_end - line_start > kWholeLine;
   slice.shows_start = start == line_start || !long_line ||
@@ -269,10 +210,10 @@ LineLayouts::Slice LineLayouts::MakeSlice(std::size_t line, Position start, Posi
   return slice;
 }
 
-qreal LineLayouts::RunCutX(std::size_t line, Position position, text::Width mirror) const {
-  const text::Width x = mirror - widths_.XOf(line, position);
+double LineLayouts::RunCutX(std::size_t line, Position position, Width mirror) const {
+  const Width x = mirror - widths_.XOf(line, position);
   if (document_.Units().At(position - 1) != u' ') return std::round(ToPixels(x));
-  const text::Width space = widths_.XOf(line, position) - widths_.XOf(line, position - 1);
+  const Width space = widths_.XOf(line, position) - widths_.XOf(line, position - 1);
   return std::round(ToPixels(x + space / 2));
 }
 
@@ -290,19 +231,20 @@ LineLayouts::Slice LineLayouts::MakeRunSlice(std::size_t line, text::Span run, P
                                        : slice_cuts_.LettersAround(start, run).start;
   const Position laid_to = end == run.end ? slice_cuts_.ContextAfter(end, line_end)
                                           : slice_cuts_.LettersAround(end, run).end;
-  slice.layout = MarkedLayout(slice.laid_from, laid_to, 0);
+  slice.laid_to = laid_to;
+  slice.layout = Shape(slice.laid_from, laid_to, 0);
   // The run is drawn reversed: a position's x is the sum of the x of the
   // run's ends less its own. Placed by where start stands: the right edge
   // of the letter there, or of the whole run.
-  const text::Width run_start_x = widths_.XOf(line, run.start);
-  const text::Width run_end_x = widths_.XOf(line, run.end);
-  const text::Width mirror = run_start_x + run_end_x;
-  const QTextLine text_line = slice.layout->lineAt(0);
-  qreal right = text_line.horizontalAdvance();
+  const Width run_start_x = widths_.XOf(line, run.start);
+  const Width run_end_x = widths_.XOf(line, run.end);
+  const Width mirror = run_start_x + run_end_x;
+  const ShapedText& shaped = *slice.layout;
+  double right = shaped.Advance();
   if (start > run.start) {
-    right = text_line.cursorToX(static_cast<int>(start - slice.laid_from));
+    right = shaped.XOf(static_cast<std::size_t>(start - slice.laid_from));
   } else if (end == run.end && laid_to > end) {
-    right = text_line.cursorToX(static_cast<int>(end - slice.laid_from));
+    right = shaped.XOf(static_cast<std::size_t>(end - slice.laid_from));
   }
   slice.origin = ToPixels(mirror - widths_.XOf(line, start)) - right;
   slice.clipped = true;
@@ -326,27 +268,27 @@ LineLayouts::Slice LineLayouts::MakeRunSlice(std::size_t line, text::Span run, P
   return slice;
 }
 
-LineLayouts::View LineLayouts::MakeView(std::size_t line, qreal left, qreal right) const {
+LineLayouts::SlicedLine LineLayouts::Slices(std::size_t line, double left, double right) const {
   const Position line_start = document_.Lines().LineStart(line);
   const Position line_end = document_.LineEnd(line);
-  View view{line, left, right, {}};
+  SlicedLine view{line, left, right, {}};
   if (line_end - line_start <= kWholeLine) {
     view.slices.push_back(MakeSlice(line, line_start, line_end));
     view.left = -kFar;
     view.right = kFar;
     return view;
   }
-  const auto near = [&](text::Width at) {
-    return widths_.PositionNear(line, std::max<text::Width>(0, at)).first;
+  const auto near = [&](Width at) {
+    return widths_.PositionNear(line, std::max<Width>(0, at)).first;
   };
   const Position first = near(ToWidth(left));
   const Position last = std::min(line_end, near(ToWidth(right)) + 1);
   for (Position at = first; view.slices.empty() || (at < last && at < line_end);) {
     if (const auto run = slice_cuts_.LongRunAt(at, line_start, line_end)) {
       // The part of the run in view, found by its mirrored x.
-      const text::Width run_start_x = widths_.XOf(line, run->start);
-      const text::Width run_end_x = widths_.XOf(line, run->end);
-      const text::Width mirror = run_start_x + run_end_x;
+      const Width run_start_x = widths_.XOf(line, run->start);
+      const Width run_end_x = widths_.XOf(line, run->end);
+      const Width mirror = run_start_x + run_end_x;
       const Position start = ToWidth(right) >= run_end_x
                                  ? run->start
                                  : slice_cuts_.RunCutAtOrBefore(
@@ -379,25 +321,17 @@ LineLayouts::View LineLayouts::MakeView(std::size_t line, qreal left, qreal righ
   return view;
 }
 
-void LineLayouts::AddPreedit(View& view) const {
+void LineLayouts::AddPreedit(SlicedLine& view) const {
   const Position caret = document_.Caret();
-  if (preedit_.isEmpty() || document_.Lines().LineOf(caret) != view.line) return;
+  if (preedit_.empty() || document_.Lines().LineOf(caret) != view.line) return;
   const Slice* showing = SliceShowing(view, caret);
   if (showing == nullptr) return;
   Slice& slice = view.slices[static_cast<std::size_t>(showing - view.slices.data())];
-  const int at = static_cast<int>(caret - slice.laid_from);
-  slice.layout->setPreeditArea(at, preedit_);
-  QList<QTextLayout::FormatRange> formats = slice.layout->formats();
-  QTextLayout::FormatRange underline;
-  underline.start = at;
-  underline.length = static_cast<int>(preedit_.size());
-  underline.format.setFontUnderline(true);
-  formats.append(underline);
-  slice.layout->setFormats(formats);
-  LayOutOneLine(*slice.layout);
+  slice.layout = Shape(slice.laid_from, slice.laid_to, slice.laid_origin, preedit_,
+                       static_cast<std::size_t>(caret - slice.laid_from));
 }
 
-const LineLayouts::Slice* LineLayouts::SliceShowing(const View& view, Position position) {
+const LineLayouts::Slice* LineLayouts::SliceShowing(const SlicedLine& view, Position position) {
   for (const Slice& slice : view.slices) {
     if ((position > slice.start && position < slice.end) ||
         (position == slice.start && slice.shows_start) ||
@@ -408,39 +342,38 @@ const LineLayouts::Slice* LineLayouts::SliceShowing(const View& view, Position p
   return nullptr;
 }
 
-const LineLayouts::View& LineLayouts::ViewOf(std::size_t line, qreal x) const {
-  for (const View& view : views_) {
+const LineLayouts::SlicedLine& LineLayouts::SlicesAt(std::size_t line, double x) const {
+  for (const SlicedLine& view : sliced_) {
     if (view.line == line && view.left <= x - reach_ && view.right >= x + reach_) return view;
   }
-  View view = MakeView(line, x - 2 * reach_, x + 2 * reach_);
+  SlicedLine view = Slices(line, x - 2 * reach_, x + 2 * reach_);
   // The ends are found by the sums of the characters' own widths; where
   // shaping draws a stretch narrower than they say (an emoji and its skin
   // tone, one glyph), the view may fall short of the viewport's edge, and
   // is widened until it reaches it.
   for (int round = 1; round <= 8 && !(view.left <= x - reach_ && view.right >= x + reach_);
        ++round) {
-    const qreal more = 2 * reach_ * (1 << round);
-    view = MakeView(line, x - more, x + more);
+    const double more = 2 * reach_ * (1 << round);
+    view = Slices(line, x - more, x + more);
   }
-  if (views_.size() > kCachedViews) views_.clear();
-  views_.push_back(std::move(view));
-  return views_.back();
+  if (sliced_.size() > kCachedViews) sliced_.clear();
+  sliced_.push_back(std::move(view));
+  return sliced_.back();
 }
 
-qreal LineLayouts::XOf(Position position) const {
+double LineLayouts::XOf(Position position) const {
   const std::size_t line = document_.Lines().LineOf(position);
   const auto x_in = [position](const Slice& slice) {
-    return slice.origin +
-           slice.layout->lineAt(0).cursorToX(static_cast<int>(position - slice.laid_from));
+    return slice.origin + slice.layout->XOf(static_cast<std::size_t>(position - slice.laid_from));
   };
-  for (const View& view : views_) {
+  for (const SlicedLine& view : sliced_) {
     if (view.line != line) continue;
     if (const Slice* slice = SliceShowing(view, position)) return x_in(*slice);
   }
   // Where the line's order puts it: inside a long run, mirrored.
   const Position line_start = document_.Lines().LineStart(line);
   const Position line_end = document_.LineEnd(line);
-  qreal model_x = 0;
+  double model_x = 0;
   if (line_end - line_start > kWholeLine) {
     model_x = ToPixels(widths_.XOf(line, position));
     const auto run = slice_cuts_.LongRunAt(position, line_start, line_end);
@@ -448,75 +381,63 @@ qreal LineLayouts::XOf(Position position) const {
       model_x = ToPixels(widths_.XOf(line, run->start) + widths_.XOf(line, run->end)) - model_x;
     }
   }
-  const View& view = ViewOf(line, model_x);
+  const SlicedLine& view = SlicesAt(line, model_x);
   const Slice* slice = SliceShowing(view, position);
   return slice != nullptr ? x_in(*slice) : model_x;
 }
 
-Position LineLayouts::PositionInLine(std::size_t line, qreal x) const {
-  const View& view = ViewOf(line, x);
+Position LineLayouts::PositionInLine(std::size_t line, double x) const {
+  const SlicedLine& view = SlicesAt(line, x);
   const Slice* nearest = &view.slices.front();
-  qreal distance = kFar;
+  double distance = kFar;
   for (const Slice& slice : view.slices) {
-    const qreal away = x < slice.left ? slice.left - x : x > slice.right ? x - slice.right : 0;
+    const double away = x < slice.left ? slice.left - x : x > slice.right ? x - slice.right : 0;
     if (away < distance) {
       nearest = &slice;
       distance = away;
     }
   }
-  const QTextLine text_line = nearest->layout->lineAt(0);
-  const int inside = text_line.xToCursor(x - nearest->origin, QTextLine::CursorBetweenCharacters);
+  const auto inside = static_cast<Position>(nearest->layout->IndexAt(x - nearest->origin));
   return std::clamp<Position>(nearest->laid_from + inside, nearest->start, nearest->end);
 }
 
-void LineLayouts::Draw(QPainter& painter, std::size_t line, QPointF origin, qreal x,
+void LineLayouts::Draw(Surface& surface, std::size_t line, double left, double top, double x,
                        const Decorations& decorations) const {
-  const View& view = ViewOf(line, x);
+  const SlicedLine& view = SlicesAt(line, x);
   const text::Span selection = decorations.selection;
   const Position line_end = document_.LineEnd(line);
   for (const Slice& slice : view.slices) {
-    const Position laid_to = slice.laid_from + slice.layout->text().size();
-    QList<QTextLayout::FormatRange> selections;
-    if (selection.start < laid_to && selection.end > slice.laid_from) {
-      QTextLayout::FormatRange range;
-      range.start = static_cast<int>(std::max(selection.start, slice.laid_from) - slice.laid_from);
-      range.length =
-          static_cast<int>(std::min(selection.end, laid_to) - slice.laid_from) - range.start;
-      range.format.setBackground(decorations.highlight);
-      range.format.setForeground(decorations.highlighted_text);
-      selections.append(range);
+    std::size_t selected_from = 0;
+    std::size_t selected_to = 0;
+    if (selection.start < slice.laid_to && selection.end > slice.laid_from) {
+      selected_from =
+          static_cast<std::size_t>(std::max(selection.start, slice.laid_from) - slice.laid_from);
+      selected_to =
+          static_cast<std::size_t>(std::min(selection.end, slice.laid_to) - slice.laid_from);
     }
-    const QPointF at(origin.x() + slice.origin, origin.y());
+    const double at = left + slice.origin;
+    std::optional<Surface::Clip> clip;
     if (slice.clipped) {
-      painter.save();
-      const qreal left = std::max(slice.left, x - 4 * reach_);
-      const qreal right = std::min(slice.right, x + 4 * reach_);
-      // Clipped at the sides only: marks and tails reach past the line.
-      painter.setClipRect(
-          QRectF(origin.x() + left, origin.y() - line_height_, right - left, 3 * line_height_),
-          Qt::IntersectClip);
-      slice.layout->draw(&painter, at, selections);
-      painter.restore();
-    } else {
-      slice.layout->draw(&painter, at, selections);
+      const double from = std::max(slice.left, x - 4 * reach_);
+      const double to = std::min(slice.right, x + 4 * reach_);
+      clip = Surface::Clip{left + from, to - from};
     }
+    surface.Draw(*slice.layout, at, top, selected_from, selected_to, clip);
     // A selected line break shows as a little selected space after the line.
     if (selection.start <= line_end && selection.end > line_end && slice.end == line_end &&
         !slice.clipped) {
-      painter.fillRect(QRectF(at.x() + slice.layout->lineAt(0).naturalTextWidth(), at.y(),
-                              line_height_ / 3, line_height_),
-                       decorations.highlight);
+      surface.FillRect(at + slice.layout->NaturalWidth(), top, line_height_ / 3, line_height_,
+                       Surface::Fill::kSelection);
     }
   }
   const Position caret = decorations.caret;
   if (!decorations.show_caret || document_.Lines().LineOf(caret) != line) return;
   if (const Slice* slice = SliceShowing(view, caret)) {
-    int index = static_cast<int>(caret - slice->laid_from);
-    if (!preedit_.isEmpty() && caret == document_.Caret()) index += preedit_cursor_;
-    const qreal caret_x = origin.x() + slice->origin + slice->layout->lineAt(0).cursorToX(index);
-    painter.fillRect(QRectF(std::round(caret_x), origin.y(), 1, line_height_),
-                     decorations.caret_brush);
+    auto index = static_cast<std::size_t>(caret - slice->laid_from);
+    if (!preedit_.empty() && caret == document_.Caret()) index += preedit_cursor_;
+    const double caret_x = left + slice->origin + slice->layout->XOf(index);
+    surface.FillRect(std::round(caret_x), top, 1, line_height_, Surface::Fill::kCaret);
   }
 }
 
-}  // namespace corvuna
+}  // namespace corvuna::textview

@@ -1,11 +1,11 @@
-#include "textbox/CaretMoves.h"
+#include "textview/CaretMoves.h"
 
 #include <algorithm>
 
-#include "textbox/Boundaries.h"
-#include "textbox/LineLayouts.h"
+#include "textview/Boundaries.h"
+#include "textview/LineLayouts.h"
 
-namespace corvuna {
+namespace corvuna::textview {
 
 text::Position CaretMoves::Target(TextCommand move, bool extend, int page_lines) {
   const Position caret = document_.Caret();
@@ -46,15 +46,16 @@ text::Position CaretMoves::Target(TextCommand move, bool extend, int page_lines)
   }
 }
 
-text::Position CaretMoves::LineAway(qint64 by) {
+text::Position CaretMoves::LineAway(std::int64_t by) {
   const Position caret = document_.Caret();
   const auto& lines = document_.Lines();
-  const auto line = static_cast<qint64>(lines.LineOf(caret));
+  const auto line = static_cast<std::int64_t>(lines.LineOf(caret));
   if (column_ < 0) column_ = layouts_.XOf(caret);
-  const qint64 target = std::clamp<qint64>(line + by, 0, static_cast<qint64>(lines.Count()) - 1);
+  const std::int64_t target =
+      std::clamp<std::int64_t>(line + by, 0, static_cast<std::int64_t>(lines.Count()) - 1);
   // Past the first or the last line, to the text's start or end.
   if (target == line) return by < 0 ? Position{0} : document_.Length();
   return layouts_.PositionInLine(static_cast<std::size_t>(target), column_);
 }
 
-}  // namespace corvuna
+}  // namespace corvuna::textview

@@ -1,22 +1,23 @@
 // Where a person's steps through the text stop: graphemes (a letter with
-// its accents, an emoji sequence, a CR LF), words, sentences and lines. Qt's
-// boundary finder reads a window of the text around the position, never the
-// whole line, so a step costs the same in a 100 MB line as in a short one.
-// The keys, the mouse and the screen reader all step through these.
+// its accents, an emoji sequence, a CR LF), words, sentences and lines. The
+// platform's rules are asked of a window of the text around the position,
+// never of the whole line, so a step costs the same in a 100 MB line as in
+// a short one. The keys, the mouse and the screen reader all step through
+// these.
 #pragma once
 
-#include <QTextBoundaryFinder>
-
 #include "text/TextDocument.h"
+#include "textview/Platform.h"
 
-namespace corvuna {
+namespace corvuna::textview {
 
 class Boundaries {
  public:
   using Position = text::Position;
   using Span = text::Span;
 
-  explicit Boundaries(const text::TextDocument& document) : document_(document) {}
+  Boundaries(const text::TextDocument& document, const Platform& platform)
+      : document_(document), platform_(platform) {}
 
   Position NextGrapheme(Position position) const;
   Position PreviousGrapheme(Position position) const;
@@ -39,11 +40,13 @@ class Boundaries {
   Span LineAround(Position position) const;
 
  private:
+  // The boundaries of kind in [from, to), counted from from.
+  std::vector<Boundary> Find(BoundaryKind kind, Position from, Position to) const;
   // The item of kind at position, looked for within [from, to).
-  Span ItemAround(QTextBoundaryFinder::BoundaryType kind, Position position, Position from,
-                  Position to) const;
+  Span ItemAround(BoundaryKind kind, Position position, Position from, Position to) const;
 
   const text::TextDocument& document_;
+  const Platform& platform_;
 };
 
-}  // namespace corvuna
+}  // namespace corvuna::textview

@@ -18,10 +18,15 @@
 #include <vector>
 
 #include "text/PieceTable.h"
+#include "textview/Units.h"
 
-namespace corvuna::text {
+namespace corvuna::textview {
 
-using Width = std::int64_t;
+using text::Piece;
+using text::PieceTable;
+using text::Position;
+using text::Run;
+using text::TextBuffer;
 
 // The advance of every character, asked of the view once per character.
 class AdvanceTable {
@@ -159,4 +164,4 @@ class TextGeometry {
   std::unordered_map<const TextBuffer*, BufferSums> buffers_;
 };
 
-}  // namespace corvuna::text
+}  // namespace corvuna::textview

@@ -1,8 +1,8 @@
-#include "textbox/DisplayText.h"
+#include "textview/DisplayText.h"
 
-#include "platform/QtText.h"
+#include "textview/Characters.h"
 
-namespace corvuna {
+namespace corvuna::textview {
 namespace {
 
 bool IsLineSeparatorMark(char32_t c) { return c == 0x2028 || c == 0x2029 || c == 0x85; }
@@ -20,23 +20,23 @@ bool IsInvisible(char32_t c) {
 char16_t MarkFor(char16_t unit) {
   if (unit < 0x20 && unit != u'\t') return static_cast<char16_t>(0x2400 + unit);  // ␀ ␁ …
   if (unit == 0x7F) return 0x2421;                                                // ␡
-  if (unit >= 0xD800 && unit <= 0xDFFF) return 0xFFFD;                            // lone half
+  if (IsSurrogate(unit)) return 0xFFFD;                                           // lone half
   if (IsLineSeparatorMark(unit)) return 0x21B5;                                   // ↵
   if (IsInvisible(unit)) return 0x25AF;                                           // ▯
   return 0;
 }
 
-QString DisplayText(std::u16string_view text) {
-  QString display = ToQString(text);
-  for (qsizetype i = 0; i < display.size(); ++i) {
-    const char16_t unit = display[i].unicode();
-    if (QChar::isHighSurrogate(unit) && i + 1 < display.size() && display[i + 1].isLowSurrogate()) {
+std::u16string DisplayText(std::u16string_view text) {
+  std::u16string display(text);
+  for (std::size_t i = 0; i < display.size(); ++i) {
+    const char16_t unit = display[i];
+    if (IsHighSurrogate(unit) && i + 1 < display.size() && IsLowSurrogate(display[i + 1])) {
       ++i;
     } else if (const char16_t mark = MarkFor(unit)) {
-      display[i] = QChar(mark);
+      display[i] = mark;
     }
   }
   return display;
 }
 
-}  // namespace corvuna
+}  // namespace corvuna::textview
