@@ -117,7 +117,7 @@ TEST_F(TextGeometryTest, WidthsAndPositionsMatchAPlainCount) {
 
 // Tabs and characters shaped with their neighbours, found and folded as a
 // walk over every unit finds and folds them.
-TEST_F(TextGeometryTest, MarksAndTabStopsMatchAWalk) {
+TEST_F(TextGeometryTest, StopsAndTabStopsMatchAWalk) {
   std::mt19937 random(12);
   const std::u16string_view alphabet[] = {u"a",      u"\t",         u"\u0301",    u"\u0645",
                                           u"\u4E2D", u"\U0001F600", u"\U0001F3FD"};
@@ -134,7 +134,7 @@ TEST_F(TextGeometryTest, MarksAndTabStopsMatchAWalk) {
       const bool latin1 = round >= 6 && edit % 2 == 0;
       std::u16string written;
       std::vector<bool> tabs, shapes;
-      // Long runs with rare marks, so that whole strides are skipped.
+      // Long runs with rare stops, so that whole strides are skipped.
       for (auto k = (latin1 ? 5000 : 300) + random() % 4000; k > 0; --k) {
         const std::u16string_view unit =
             alphabet[random() % 1000 < 990 ? 0 : random() % (latin1 ? 2 : 7)];
@@ -164,11 +164,11 @@ TEST_F(TextGeometryTest, MarksAndTabStopsMatchAWalk) {
         if (tab_at[k]) next_tab = next_any = k;
         if (shaped_at[k]) next_any = k;
       }
-      ASSERT_EQ(geometry.NextMark(document.Units(), static_cast<Position>(from),
+      ASSERT_EQ(geometry.NextStop(document.Units(), static_cast<Position>(from),
                                   static_cast<Position>(to), TextGeometry::kTabs),
                 static_cast<Position>(next_tab));
       ASSERT_EQ(
-          geometry.NextMark(document.Units(), static_cast<Position>(from),
+          geometry.NextStop(document.Units(), static_cast<Position>(from),
                             static_cast<Position>(to), TextGeometry::kTabs | TextGeometry::kShaped),
           static_cast<Position>(next_any));
     }
@@ -204,7 +204,7 @@ TEST_F(TextGeometryTest, TheWidestLineIsMeasuredBetweenBreaks) {
 // with only what the table has learnt; what they miss is learnt and summed
 // again. Whatever the text holds (pairs across strides and across the
 // halves, tabs in the second half's first line, characters first met in
-// either half), its widths and marks are those of a walk over it.
+// either half), its widths and stops are those of a walk over it.
 struct LongTextCase {
   const char* name;
   std::size_t line_every;  // units; 0 for one line
@@ -292,7 +292,7 @@ TEST_P(LongTextSums, MatchAWalk) {
         break;
       }
     }
-    ASSERT_EQ(geometry.NextMark(document.Units(), static_cast<Position>(from),
+    ASSERT_EQ(geometry.NextStop(document.Units(), static_cast<Position>(from),
                                 static_cast<Position>(to), TextGeometry::kTabs),
               static_cast<Position>(next_tab))
         << from << ".." << to;

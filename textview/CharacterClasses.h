@@ -45,4 +45,7 @@ constexpr bool ShapesWithNeighbours(char32_t c) {
   return true;  // the other supplementary scripts, tags, variation selectors
 }
 
+// The same for a unit of the BMP, by a table: one lookup.
+bool ShapesWithNeighboursBmp(char16_t unit);
+
 }  // namespace corvuna::textview

@@ -17,7 +17,7 @@ constexpr Position kWholeLine = 2048;
 // Below this length the widest line is measured again after text goes away.
 constexpr Position kRemeasureLimit = Position{1} << 22;
 // Views kept at most; the cache starts over beyond.
-constexpr std::size_t kCachedViews = 64;
+constexpr std::size_t kCachedLines = 64;
 // Beyond every x of a line.
 constexpr double kFar = 1e18;
 // The widths of words up to this long are kept, this many at most.
@@ -51,7 +51,7 @@ LineLayouts::LineLayouts(const text::TextDocument& document, const Boundaries& b
     : document_(document),
       platform_(platform),
       cuts_(document, boundaries),
-      slice_cuts_(document, cuts_, boundaries),
+      slice_ends_(document, cuts_, boundaries),
       widths_(
           document, geometry_, advances_, cuts_,
           [this](Position from, Position to, Width origin) { return Measure(from, to, origin); }) {}
@@ -82,7 +82,7 @@ void LineLayouts::MeasureWidestLine() { widest_ = geometry_.WidestLine(document_
 void LineLayouts::TextChanged(const text::TextChange& change) {
   sliced_.clear();
   cuts_.TextChanged(change);
-  slice_cuts_.TextChanged(change);
+  slice_ends_.TextChanged(change);
   widths_.TextChanged(change);
   // Measuring every line again costs a pass over the text: done when the
   // text was set anew (the pass also sums the new buffer's widths), or when
@@ -176,8 +176,8 @@ LineLayouts::Slice LineLayouts::MakeSlice(std::size_t line, Position start, Posi
   slice.end = end;
   // Laid out with what decides the order of the characters at its ends:
   // nothing, where a left-to-right letter or the line's end meets them.
-  slice.laid_from = slice_cuts_.ContextBefore(start, line_start);
-  const Position laid_to = slice_cuts_.ContextAfter(end, line_end);
+  slice.laid_from = slice_ends_.ContextBefore(start, line_start);
+  const Position laid_to = slice_ends_.ContextAfter(end, line_end);
   Width origin = slice.laid_from == line_start ? 0 : widths_.XOf(line, slice.laid_from);
   if (slice.laid_from < start) {
     // Placed by where its own text starts, after the text before it as
@@ -204,13 +204,13 @@ LineLayouts::Slice LineLayouts::MakeSlice(std::size_t line, Position start, Posi
   }
   const bool long_line = line_end - line_start > kWholeLine;
   slice.shows_start = start == line_start || !long_line ||
-                      !slice_cuts_.StartsReversedRun(start, line_start, line_end);
+                      !slice_ends_.StartsReversedRun(start, line_start, line_end);
   slice.shows_end =
-      end == line_end || (long_line && slice_cuts_.StartsReversedRun(end, line_start, line_end));
+      end == line_end || (long_line && slice_ends_.StartsReversedRun(end, line_start, line_end));
   return slice;
 }
 
-double LineLayouts::RunCutX(std::size_t line, Position position, Width mirror) const {
+double LineLayouts::RunSliceEdgeX(std::size_t line, Position position, Width mirror) const {
   const Width x = mirror - widths_.XOf(line, position);
   if (document_.Units().At(position - 1) != u' ') return std::round(ToPixels(x));
   const Width space = widths_.XOf(line, position) - widths_.XOf(line, position - 1);
@@ -227,10 +227,10 @@ LineLayouts::Slice LineLayouts::MakeRunSlice(std::size_t line, text::Span run, P
   // Laid out with the word before start and the word at end, so that its
   // letters are shaped as in the whole run; at the run's ends, with what
   // decides the order of the characters there.
-  slice.laid_from = start == run.start ? slice_cuts_.ContextBefore(start, line_start)
-                                       : slice_cuts_.LettersAround(start, run).start;
-  const Position laid_to = end == run.end ? slice_cuts_.ContextAfter(end, line_end)
-                                          : slice_cuts_.LettersAround(end, run).end;
+  slice.laid_from = start == run.start ? slice_ends_.ContextBefore(start, line_start)
+                                       : slice_ends_.LettersAround(start, run).start;
+  const Position laid_to = end == run.end ? slice_ends_.ContextAfter(end, line_end)
+                                          : slice_ends_.LettersAround(end, run).end;
   slice.laid_to = laid_to;
   slice.layout = Shape(slice.laid_from, laid_to, 0);
   // The run is drawn reversed: a position's x is the sum of the x of the
@@ -249,21 +249,21 @@ LineLayouts::Slice LineLayouts::MakeRunSlice(std::size_t line, text::Span run, P
   slice.origin = ToPixels(mirror - widths_.XOf(line, start)) - right;
   slice.clipped = true;
   if (end > run.end || end < run.end) {
-    slice.left = RunCutX(line, end, mirror);
+    slice.left = RunSliceEdgeX(line, end, mirror);
   } else if (slice.laid_from < start) {
     slice.left = std::round(ToPixels(run_start_x));
   } else {
     slice.left = run.start == line_start ? -kFar : slice.origin;
   }
   if (start > run.start) {
-    slice.right = RunCutX(line, start, mirror);
+    slice.right = RunSliceEdgeX(line, start, mirror);
   } else if (laid_to > end && end == run.end) {
     slice.right = std::round(ToPixels(run_end_x));
   } else {
     slice.right = run.end == line_end ? kFar : slice.origin + right;
   }
   slice.shows_start = start > run.start || start == line_start ||
-                      !slice_cuts_.StartsReversedRun(start, line_start, line_end);
+                      !slice_ends_.StartsReversedRun(start, line_start, line_end);
   slice.shows_end = end == line_end;
   return slice;
 }
@@ -271,68 +271,68 @@ LineLayouts::Slice LineLayouts::MakeRunSlice(std::size_t line, text::Span run, P
 LineLayouts::SlicedLine LineLayouts::Slices(std::size_t line, double left, double right) const {
   const Position line_start = document_.Lines().LineStart(line);
   const Position line_end = document_.LineEnd(line);
-  SlicedLine view{line, left, right, {}};
+  SlicedLine sliced{line, left, right, {}};
   if (line_end - line_start <= kWholeLine) {
-    view.slices.push_back(MakeSlice(line, line_start, line_end));
-    view.left = -kFar;
-    view.right = kFar;
-    return view;
+    sliced.slices.push_back(MakeSlice(line, line_start, line_end));
+    sliced.left = -kFar;
+    sliced.right = kFar;
+    return sliced;
   }
   const auto near = [&](Width at) {
     return widths_.PositionNear(line, std::max<Width>(0, at)).first;
   };
   const Position first = near(ToWidth(left));
   const Position last = std::min(line_end, near(ToWidth(right)) + 1);
-  for (Position at = first; view.slices.empty() || (at < last && at < line_end);) {
-    if (const auto run = slice_cuts_.LongRunAt(at, line_start, line_end)) {
+  for (Position at = first; sliced.slices.empty() || (at < last && at < line_end);) {
+    if (const auto run = slice_ends_.LongRunAt(at, line_start, line_end)) {
       // The part of the run in view, found by its mirrored x.
       const Width run_start_x = widths_.XOf(line, run->start);
       const Width run_end_x = widths_.XOf(line, run->end);
       const Width mirror = run_start_x + run_end_x;
       const Position start = ToWidth(right) >= run_end_x
                                  ? run->start
-                                 : slice_cuts_.RunCutAtOrBefore(
+                                 : slice_ends_.RunSliceEndAtOrBefore(
                                        std::max(run->start, near(mirror - ToWidth(right))), *run);
       const Position end = ToWidth(left) <= run_start_x
                                ? run->end
-                               : slice_cuts_.RunCutAtOrAfter(
+                               : slice_ends_.RunSliceEndAtOrAfter(
                                      std::min(run->end, near(mirror - ToWidth(left)) + 1), *run);
-      view.slices.push_back(MakeRunSlice(line, *run, start, std::max(end, start + 1)));
+      sliced.slices.push_back(MakeRunSlice(line, *run, start, std::max(end, start + 1)));
       at = run->end;
       continue;
     }
     const Position start =
-        view.slices.empty() ? slice_cuts_.CutAtOrBefore(at, line_start, line_end) : at;
-    Position end = slice_cuts_.CutAtOrAfter(std::max(last, start + 1), line_start, line_end);
-    if (const auto run = slice_cuts_.LongRunAt(std::max(last, start + 1) - 1, line_start, line_end);
+        sliced.slices.empty() ? slice_ends_.SliceEndAtOrBefore(at, line_start, line_end) : at;
+    Position end = slice_ends_.SliceEndAtOrAfter(std::max(last, start + 1), line_start, line_end);
+    if (const auto run = slice_ends_.LongRunAt(std::max(last, start + 1) - 1, line_start, line_end);
         run && run->start > start) {
       end = std::min(end, run->start);
     }
-    view.slices.push_back(MakeSlice(line, start, end));
+    sliced.slices.push_back(MakeSlice(line, start, end));
     at = end;
   }
-  AddPreedit(view);
-  view.left = kFar;
-  view.right = -kFar;
-  for (const Slice& slice : view.slices) {
-    view.left = std::min(view.left, slice.left);
-    view.right = std::max(view.right, slice.right);
+  AddPreedit(sliced);
+  sliced.left = kFar;
+  sliced.right = -kFar;
+  for (const Slice& slice : sliced.slices) {
+    sliced.left = std::min(sliced.left, slice.left);
+    sliced.right = std::max(sliced.right, slice.right);
   }
-  return view;
+  return sliced;
 }
 
-void LineLayouts::AddPreedit(SlicedLine& view) const {
+void LineLayouts::AddPreedit(SlicedLine& sliced) const {
   const Position caret = document_.Caret();
-  if (preedit_.empty() || document_.Lines().LineOf(caret) != view.line) return;
-  const Slice* showing = SliceShowing(view, caret);
+  if (preedit_.empty() || document_.Lines().LineOf(caret) != sliced.line) return;
+  const Slice* showing = SliceShowing(sliced, caret);
   if (showing == nullptr) return;
-  Slice& slice = view.slices[static_cast<std::size_t>(showing - view.slices.data())];
+  Slice& slice = sliced.slices[static_cast<std::size_t>(showing - sliced.slices.data())];
   slice.layout = Shape(slice.laid_from, slice.laid_to, slice.laid_origin, preedit_,
                        static_cast<std::size_t>(caret - slice.laid_from));
 }
 
-const LineLayouts::Slice* LineLayouts::SliceShowing(const SlicedLine& view, Position position) {
-  for (const Slice& slice : view.slices) {
+const LineLayouts::Slice* LineLayouts::SliceShowing(const SlicedLine& sliced, Position position) {
+  for (const Slice& slice : sliced.slices) {
     if ((position > slice.start && position < slice.end) ||
         (position == slice.start && slice.shows_start) ||
         (position == slice.end && slice.shows_end)) {
@@ -343,21 +343,22 @@ const LineLayouts::Slice* LineLayouts::SliceShowing(const SlicedLine& view, Posi
 }
 
 const LineLayouts::SlicedLine& LineLayouts::SlicesAt(std::size_t line, double x) const {
-  for (const SlicedLine& view : sliced_) {
-    if (view.line == line && view.left <= x - reach_ && view.right >= x + reach_) return view;
+  for (const SlicedLine& sliced : sliced_) {
+    if (sliced.line == line && sliced.left <= x - reach_ && sliced.right >= x + reach_)
+      return sliced;
   }
-  SlicedLine view = Slices(line, x - 2 * reach_, x + 2 * reach_);
+  SlicedLine sliced = Slices(line, x - 2 * reach_, x + 2 * reach_);
   // The ends are found by the sums of the characters' own widths; where
   // shaping draws a stretch narrower than they say (an emoji and its skin
-  // tone, one glyph), the view may fall short of the viewport's edge, and
+  // tone, one glyph), the slices may fall short of the viewport's edge, and
   // is widened until it reaches it.
-  for (int round = 1; round <= 8 && !(view.left <= x - reach_ && view.right >= x + reach_);
+  for (int round = 1; round <= 8 && !(sliced.left <= x - reach_ && sliced.right >= x + reach_);
        ++round) {
     const double more = 2 * reach_ * (1 << round);
-    view = Slices(line, x - more, x + more);
+    sliced = Slices(line, x - more, x + more);
   }
-  if (sliced_.size() > kCachedViews) sliced_.clear();
-  sliced_.push_back(std::move(view));
+  if (sliced_.size() > kCachedLines) sliced_.clear();
+  sliced_.push_back(std::move(sliced));
   return sliced_.back();
 }
 
@@ -366,9 +367,9 @@ double LineLayouts::XOf(Position position) const {
   const auto x_in = [position](const Slice& slice) {
     return slice.origin + slice.layout->XOf(static_cast<std::size_t>(position - slice.laid_from));
   };
-  for (const SlicedLine& view : sliced_) {
-    if (view.line != line) continue;
-    if (const Slice* slice = SliceShowing(view, position)) return x_in(*slice);
+  for (const SlicedLine& sliced : sliced_) {
+    if (sliced.line != line) continue;
+    if (const Slice* slice = SliceShowing(sliced, position)) return x_in(*slice);
   }
   // Where the line's order puts it: inside a long run, mirrored.
   const Position line_start = document_.Lines().LineStart(line);
@@ -376,21 +377,21 @@ double LineLayouts::XOf(Position position) const {
   double model_x = 0;
   if (line_end - line_start > kWholeLine) {
     model_x = ToPixels(widths_.XOf(line, position));
-    const auto run = slice_cuts_.LongRunAt(position, line_start, line_end);
+    const auto run = slice_ends_.LongRunAt(position, line_start, line_end);
     if (run && (position > run->start || run->start == line_start)) {
       model_x = ToPixels(widths_.XOf(line, run->start) + widths_.XOf(line, run->end)) - model_x;
     }
   }
-  const SlicedLine& view = SlicesAt(line, model_x);
-  const Slice* slice = SliceShowing(view, position);
+  const SlicedLine& sliced = SlicesAt(line, model_x);
+  const Slice* slice = SliceShowing(sliced, position);
   return slice != nullptr ? x_in(*slice) : model_x;
 }
 
 Position LineLayouts::PositionInLine(std::size_t line, double x) const {
-  const SlicedLine& view = SlicesAt(line, x);
-  const Slice* nearest = &view.slices.front();
+  const SlicedLine& sliced = SlicesAt(line, x);
+  const Slice* nearest = &sliced.slices.front();
   double distance = kFar;
-  for (const Slice& slice : view.slices) {
+  for (const Slice& slice : sliced.slices) {
     const double away = x < slice.left ? slice.left - x : x > slice.right ? x - slice.right : 0;
     if (away < distance) {
       nearest = &slice;
@@ -403,10 +404,10 @@ Position LineLayouts::PositionInLine(std::size_t line, double x) const {
 
 void LineLayouts::Draw(Surface& surface, std::size_t line, double left, double top, double x,
                        const Decorations& decorations) const {
-  const SlicedLine& view = SlicesAt(line, x);
+  const SlicedLine& sliced = SlicesAt(line, x);
   const text::Span selection = decorations.selection;
   const Position line_end = document_.LineEnd(line);
-  for (const Slice& slice : view.slices) {
+  for (const Slice& slice : sliced.slices) {
     std::size_t selected_from = 0;
     std::size_t selected_to = 0;
     if (selection.start < slice.laid_to && selection.end > slice.laid_from) {
@@ -432,7 +433,7 @@ void LineLayouts::Draw(Surface& surface, std::size_t line, double left, double t
   }
   const Position caret = decorations.caret;
   if (!decorations.show_caret || document_.Lines().LineOf(caret) != line) return;
-  if (const Slice* slice = SliceShowing(view, caret)) {
+  if (const Slice* slice = SliceShowing(sliced, caret)) {
     auto index = static_cast<std::size_t>(caret - slice->laid_from);
     if (!preedit_.empty() && caret == document_.Caret()) index += preedit_cursor_;
     const double caret_x = left + slice->origin + slice->layout->XOf(index);

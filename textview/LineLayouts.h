@@ -2,7 +2,7 @@
 // which position stands at an x, and drawing a line. Only what is on screen
 // is laid out, by the platform's text engine: a short line whole, a long
 // one in slices across the viewport, cut where cutting changes nothing
-// (SliceCuts) and placed where the whole line would put them (LineWidths),
+// (SliceEnds) and placed where the whole line would put them (LineWidths),
 // so that the slices draw exactly what one layout of the whole line would.
 // A slice of a long right-to-left run is placed mirrored, where the run's
 // order puts it. Characters that would draw nothing (controls, format
@@ -27,7 +27,7 @@
 #include "textview/Cuts.h"
 #include "textview/LineWidths.h"
 #include "textview/Platform.h"
-#include "textview/SliceCuts.h"
+#include "textview/SliceEnds.h"
 #include "textview/TextGeometry.h"
 
 namespace corvuna::textview {
@@ -122,7 +122,7 @@ class LineLayouts {
                                     std::size_t preedit_at = 0) const;
   // Where a run slice is cut at position: the middle of the space before
   // it, in whole pixels, where mirror is the sum of the run's ends' x.
-  double RunCutX(std::size_t line, Position position, Width mirror) const;
+  double RunSliceEdgeX(std::size_t line, Position position, Width mirror) const;
   // The slice of sliced that draws position; nullptr when none does.
   static const Slice* SliceShowing(const SlicedLine& sliced, Position position);
   void AddPreedit(SlicedLine& sliced) const;
@@ -140,7 +140,7 @@ class LineLayouts {
   AdvanceTable advances_;
   mutable TextGeometry geometry_{advances_};
   Cuts cuts_;
-  SliceCuts slice_cuts_;
+  SliceEnds slice_ends_;
   mutable LineWidths widths_;
   double line_height_ = 0;
   double reach_ = 64;

@@ -46,7 +46,7 @@ std::pair<text::Position, Width> LineWidths::CarryPlain(Position from, Position 
                                                         Width target_x) {
   const text::PieceTable& units = document_.Units();
   while (from < to) {
-    const Position tab = geometry_.NextMark(units, from, to, TextGeometry::kTabs);
+    const Position tab = geometry_.NextStop(units, from, to, TextGeometry::kTabs);
     const Width sum = geometry_.AdvanceSum(units, from, tab);
     if (x + sum > target_x) {
       const Position reached = geometry_.PositionAt(units, from, tab, target_x - x);
@@ -92,7 +92,7 @@ std::pair<text::Position, Width> LineWidths::Within(Position from, Position to, 
   }
   // ...then as far as the characters' own widths reach.
   const text::PieceTable& units = document_.Units();
-  const Position tab = geometry_.NextMark(units, from, to, TextGeometry::kTabs);
+  const Position tab = geometry_.NextStop(units, from, to, TextGeometry::kTabs);
   const Position inside = geometry_.PositionAt(units, from, tab, target_x - x);
   return {inside, inside == from ? x : x + measure_(from, inside, x)};
 }
@@ -133,7 +133,7 @@ std::pair<text::Position, Width> LineWidths::CarryFrom(Position line_start, Posi
     // Up to the cut before the next character shaped with its neighbours,
     // every character is as wide as it is alone.
     const Position shaped =
-        geometry_.NextMark(document_.Units(), at, position, TextGeometry::kShaped);
+        geometry_.NextStop(document_.Units(), at, position, TextGeometry::kShaped);
     const Position stretch_start =
         shaped == position ? position : std::max(at, StretchStart(shaped, line_start, line_end));
     const auto [reached, reached_x] = CarryPlain(at, stretch_start, x, target_x);
@@ -194,7 +194,7 @@ void LineWidths::TextChanged(const text::TextChange& change) {
   // move with the text before it), the points move along with the text.
   const Position moved = change.written - change.erased;
   const Position settled = offset + change.erased + kEditReach;
-  const Position tab = geometry_.NextMark(document_.Units(), change.position + change.written,
+  const Position tab = geometry_.NextStop(document_.Units(), change.position + change.written,
                                           document_.LineEnd(line), TextGeometry::kTabs) -
                        line_start;
   std::vector<Checkpoint> kept;

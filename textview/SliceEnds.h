@@ -1,10 +1,21 @@
+// The words of a long line, as the view uses them:
+// - cut: a place between two left-to-right letters of scripts of their own,
+//   where the line laid out in two parts draws what it draws whole (Cuts);
+// - stretch: the text from one cut to the next;
+// - run: a part of a stretch that the bidirectional order draws right to
+//   left as a whole, the numbers in it left to right (BidiRuns);
+// - slice: a part of a line laid out on its own (LineLayouts), from one
+//   slice end to the next;
+// - stop: a unit that the width sums stop at: a tab, or a character shaped
+//   with its neighbours (TextGeometry).
+//
 // Where a long line's slices may start and end, so that each slice laid
-// out alone draws what the whole line draws there. Near a cut (Cuts) a
-// slice ends at one. A stretch that has no cut for longer than that (a
-// long right-to-left stretch) is read once and its right-to-left runs found
-// (BidiRuns): there a slice laid out left to right ends at a run's ends or
-// after a space outside the runs, and a run too long for one slice is drawn
-// in pieces, each where the whole run puts it (mirrored), cut after a space
+// out alone draws what the whole line draws there. Near a cut a slice ends
+// at one. A stretch that has no cut for longer than that (a long
+// right-to-left stretch) is read once and its runs found: there a slice
+// laid out left to right ends at a run's ends or after a space outside the
+// runs, and a run too long for one slice is drawn in slices of its own,
+// each where the whole run puts it (mirrored), which end after a space
 // between two of its letters.
 #pragma once
 
@@ -19,7 +30,7 @@ namespace corvuna::textview {
 class Boundaries;
 class Cuts;
 
-class SliceCuts {
+class SliceEnds {
  public:
   using Position = text::Position;
   using Span = text::Span;
@@ -27,7 +38,7 @@ class SliceCuts {
   // Runs at least this long are drawn in pieces; shorter ones whole.
   static constexpr Position kLongRun = 1024;
 
-  SliceCuts(const text::TextDocument& document, const Cuts& cuts, const Boundaries& boundaries)
+  SliceEnds(const text::TextDocument& document, const Cuts& cuts, const Boundaries& boundaries)
       : document_(document), cuts_(cuts), boundaries_(boundaries) {}
 
   // The run too long for one slice that the character at position is in.
@@ -38,12 +49,12 @@ class SliceCuts {
   bool StartsReversedRun(Position position, Position line_start, Position line_end) const;
   // The cut nearest position on its side where a slice laid out left to
   // right may end; inside a run, the run's end on that side.
-  Position CutAtOrBefore(Position position, Position line_start, Position line_end) const;
-  Position CutAtOrAfter(Position position, Position line_start, Position line_end) const;
+  Position SliceEndAtOrBefore(Position position, Position line_start, Position line_end) const;
+  Position SliceEndAtOrAfter(Position position, Position line_start, Position line_end) const;
   // Within run, a long one: the cut between two pieces nearest position on
   // its side, or the run's end on that side.
-  Position RunCutAtOrBefore(Position position, Span run) const;
-  Position RunCutAtOrAfter(Position position, Span run) const;
+  Position RunSliceEndAtOrBefore(Position position, Span run) const;
+  Position RunSliceEndAtOrAfter(Position position, Span run) const;
 
   // Where a slice's layout starts, for the characters from position on to
   // take the levels the whole line gives them: at the last letter before
@@ -87,7 +98,7 @@ class SliceCuts {
   static const Span* RunFrom(const Stretch& stretch, Position position);
   // Whether a piece of a run may start at position: after a space that
   // follows a letter, before a letter, all of them right to left.
-  bool IsRunCut(const std::u16string& units, std::size_t at) const;
+  bool IsRunSliceEnd(const std::u16string& units, std::size_t at) const;
 
   const text::TextDocument& document_;
   const Cuts& cuts_;

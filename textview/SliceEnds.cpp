@@ -1,4 +1,4 @@
-#include "textview/SliceCuts.h"
+#include "textview/SliceEnds.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -49,7 +49,7 @@ bool IsOfRightToLeftLetter(char16_t unit) {
 
 }  // namespace
 
-const SliceCuts::Stretch* SliceCuts::LongStretchAround(Position position, Position line_start,
+const SliceEnds::Stretch* SliceEnds::LongStretchAround(Position position, Position line_start,
                                                        Position line_end) const {
   for (const Stretch& stretch : stretches_) {
     if (stretch.span.start <= position && position <= stretch.span.end &&
@@ -68,7 +68,7 @@ const SliceCuts::Stretch* SliceCuts::LongStretchAround(Position position, Positi
   return &stretches_.back();
 }
 
-SliceCuts::Stretch SliceCuts::Read(Span span, Position line_end) const {
+SliceEnds::Stretch SliceEnds::Read(Span span, Position line_end) const {
   Stretch stretch{span, {}, {}, {}};
   for (Position from = span.start; from < span.end;) {
     Position to = span.end;
@@ -90,7 +90,7 @@ SliceCuts::Stretch SliceCuts::Read(Span span, Position line_end) const {
   return stretch;
 }
 
-void SliceCuts::ReadPart(Stretch& stretch, Position from, Position to, Position line_end) const {
+void SliceEnds::ReadPart(Stretch& stretch, Position from, Position to, Position line_end) const {
   StretchEnd end = StretchEnd::kLeftToRight;
   if (to == line_end) {
     end = StretchEnd::kLineEnd;
@@ -122,7 +122,7 @@ void SliceCuts::ReadPart(Stretch& stretch, Position from, Position to, Position 
   }
 }
 
-void SliceCuts::ReadAgain(Stretch& stretch, const text::TextChange& change,
+void SliceEnds::ReadAgain(Stretch& stretch, const text::TextChange& change,
                           Position line_end) const {
   const Position moved = change.written - change.erased;
   // From the part before the change to the one after it: each starts with
@@ -162,7 +162,7 @@ void SliceCuts::ReadAgain(Stretch& stretch, const text::TextChange& change,
   for (const Position part : later) stretch.parts.push_back(part + moved);
 }
 
-void SliceCuts::TextChanged(const text::TextChange& change) {
+void SliceEnds::TextChanged(const text::TextChange& change) {
   const Position moved = change.written - change.erased;
   const Position erased_end = change.position + change.erased;
   // Whether the text now around the change holds a cut, or it wrote or
@@ -212,13 +212,13 @@ void SliceCuts::TextChanged(const text::TextChange& change) {
   stretches_ = std::move(kept);
 }
 
-const text::Span* SliceCuts::RunFrom(const Stretch& stretch, Position position) {
+const text::Span* SliceEnds::RunFrom(const Stretch& stretch, Position position) {
   const auto after = std::upper_bound(stretch.runs.begin(), stretch.runs.end(), position,
                                       [](Position at, const Span& run) { return at < run.start; });
   return after == stretch.runs.begin() ? nullptr : &*(after - 1);
 }
 
-std::optional<text::Span> SliceCuts::LongRunAt(Position position, Position line_start,
+std::optional<text::Span> SliceEnds::LongRunAt(Position position, Position line_start,
                                                Position line_end) const {
   const Stretch* stretch = LongStretchAround(position, line_start, line_end);
   if (stretch == nullptr) return std::nullopt;
@@ -227,7 +227,7 @@ std::optional<text::Span> SliceCuts::LongRunAt(Position position, Position line_
   return *run;
 }
 
-bool SliceCuts::StartsReversedRun(Position position, Position line_start, Position line_end) const {
+bool SliceEnds::StartsReversedRun(Position position, Position line_start, Position line_end) const {
   const Stretch* stretch = LongStretchAround(position, line_start, line_end);
   if (stretch == nullptr) return false;
   const Span* run = RunFrom(*stretch, position);
@@ -235,8 +235,8 @@ bool SliceCuts::StartsReversedRun(Position position, Position line_start, Positi
          stretch->reversed_first[static_cast<std::size_t>(run - stretch->runs.data())];
 }
 
-text::Position SliceCuts::CutAtOrBefore(Position position, Position line_start,
-                                        Position line_end) const {
+text::Position SliceEnds::SliceEndAtOrBefore(Position position, Position line_start,
+                                             Position line_end) const {
   const Stretch* stretch = LongStretchAround(position, line_start, line_end);
   if (stretch == nullptr) return cuts_.NearCutAtOrBefore(position, line_start, line_end);
   Position cut = stretch->span.start;
@@ -253,8 +253,8 @@ text::Position SliceCuts::CutAtOrBefore(Position position, Position line_start,
   return cut >= position - Cuts::kCutWindow ? cut : boundaries_.GraphemeStart(position);
 }
 
-text::Position SliceCuts::CutAtOrAfter(Position position, Position line_start,
-                                       Position line_end) const {
+text::Position SliceEnds::SliceEndAtOrAfter(Position position, Position line_start,
+                                            Position line_end) const {
   const Stretch* stretch = LongStretchAround(position, line_start, line_end);
   if (stretch == nullptr) return cuts_.NearCutAtOrAfter(position, line_start, line_end);
   Position cut = stretch->span.end;
@@ -277,7 +277,7 @@ text::Position SliceCuts::CutAtOrAfter(Position position, Position line_start,
   return start < position ? boundaries_.NextGrapheme(start) : position;
 }
 
-bool SliceCuts::IsRunCut(const std::u16string& units, std::size_t at) const {
+bool SliceEnds::IsRunSliceEnd(const std::u16string& units, std::size_t at) const {
   if (at < 2 || at >= units.size() || units[at - 1] != u' ') return false;
   if (IsLowSurrogate(units[at]) || !IsRightToLeftLetter(units[at])) return false;
   // The letter before the space, under its marks.
@@ -286,30 +286,30 @@ bool SliceCuts::IsRunCut(const std::u16string& units, std::size_t at) const {
   return IsRightToLeftLetter(units[base]);
 }
 
-text::Position SliceCuts::RunCutAtOrBefore(Position position, Span run) const {
+text::Position SliceEnds::RunSliceEndAtOrBefore(Position position, Span run) const {
   if (position <= run.start) return run.start;
   const Position from = std::max(run.start, position - Cuts::kCutWindow);
   const std::u16string units = document_.Read(from, position + 1 - from);
   for (Position q = position; q > from; --q) {
-    if (IsRunCut(units, static_cast<std::size_t>(q - from))) return q;
+    if (IsRunSliceEnd(units, static_cast<std::size_t>(q - from))) return q;
   }
   return from == run.start ? run.start : boundaries_.GraphemeStart(position);
 }
 
-text::Position SliceCuts::RunCutAtOrAfter(Position position, Span run) const {
+text::Position SliceEnds::RunSliceEndAtOrAfter(Position position, Span run) const {
   if (position >= run.end) return run.end;
   const Position from = std::max(run.start, position - 8);
   const Position to = std::min(run.end, position + Cuts::kCutWindow);
   const std::u16string units = document_.Read(from, to + 1 - from);
   for (Position q = std::max(position, from + 1); q < to; ++q) {
-    if (IsRunCut(units, static_cast<std::size_t>(q - from))) return q;
+    if (IsRunSliceEnd(units, static_cast<std::size_t>(q - from))) return q;
   }
   if (to == run.end) return run.end;
   const Position start = boundaries_.GraphemeStart(position);
   return start < position ? boundaries_.NextGrapheme(start) : position;
 }
 
-text::Position SliceCuts::ContextBefore(Position position, Position line_start) const {
+text::Position SliceEnds::ContextBefore(Position position, Position line_start) const {
   if (position <= line_start) return position;
   const Position from = std::max(line_start, position - kContextReach);
   const std::u16string units = document_.Read(from, position - from);
@@ -324,7 +324,7 @@ text::Position SliceCuts::ContextBefore(Position position, Position line_start) 
   return from;
 }
 
-text::Position SliceCuts::ContextAfter(Position position, Position line_end) const {
+text::Position SliceEnds::ContextAfter(Position position, Position line_end) const {
   if (position >= line_end) return position;
   const Position to = std::min(line_end, position + kContextReach);
   const std::u16string units = document_.Read(position, to - position);
@@ -339,7 +339,7 @@ text::Position SliceCuts::ContextAfter(Position position, Position line_end) con
   return to;
 }
 
-text::Span SliceCuts::LettersAround(Position cut, Span run) const {
+text::Span SliceEnds::LettersAround(Position cut, Span run) const {
   const Position from = std::max(run.start, cut - kContextReach);
   const Position to = std::min(run.end, cut + kContextReach);
   const std::u16string units = document_.Read(from, to - from);
