@@ -10,6 +10,9 @@ struct CharacterProperties {
   BidiClass bidi;
   Category category;
   bool own_script;
+  GraphemeBreak grapheme;
+  WordBreak word;
+  bool pictographic;
 };
 
 struct MirrorPair {
@@ -31,6 +34,12 @@ BidiClass BidiClassOf(char32_t c) { return PropertiesOf(c).bidi; }
 Category CategoryOf(char32_t c) { return PropertiesOf(c).category; }
 
 bool HasOwnScript(char32_t c) { return PropertiesOf(c).own_script; }
+
+GraphemeBreak GraphemeBreakOf(char32_t c) { return PropertiesOf(c).grapheme; }
+
+WordBreak WordBreakOf(char32_t c) { return PropertiesOf(c).word; }
+
+bool IsExtendedPictographic(char32_t c) { return PropertiesOf(c).pictographic; }
 
 char32_t MirroredOf(char32_t c) {
   const auto* found = std::lower_bound(

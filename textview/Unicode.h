@@ -69,6 +69,45 @@ enum class Category : std::uint8_t {
   kSo,
 };
 
+// The grapheme cluster and word break properties of UAX #29.
+enum class GraphemeBreak : std::uint8_t {
+  kOther,
+  kCR,
+  kLF,
+  kControl,
+  kExtend,
+  kZWJ,
+  kRegionalIndicator,
+  kPrepend,
+  kSpacingMark,
+  kL,
+  kV,
+  kT,
+  kLV,
+  kLVT,
+};
+enum class WordBreak : std::uint8_t {
+  kOther,
+  kCR,
+  kLF,
+  kNewline,
+  kExtend,
+  kZWJ,
+  kRegionalIndicator,
+  kFormat,
+  kKatakana,
+  kHebrewLetter,
+  kALetter,
+  kSingleQuote,
+  kDoubleQuote,
+  kMidNumLet,
+  kMidLetter,
+  kMidNum,
+  kNumeric,
+  kExtendNumLet,
+  kWSegSpace,
+};
+
 BidiClass BidiClassOf(char32_t c);
 Category CategoryOf(char32_t c);
 // Whether c belongs to a script of its own: not Common, Inherited or Unknown.
@@ -76,6 +115,9 @@ bool HasOwnScript(char32_t c);
 // The character that mirrors c in right-to-left text (Bidi_Mirroring_Glyph),
 // or c itself.
 char32_t MirroredOf(char32_t c);
+GraphemeBreak GraphemeBreakOf(char32_t c);
+WordBreak WordBreakOf(char32_t c);
+bool IsExtendedPictographic(char32_t c);
 // The version of the Unicode Character Database the tables come from.
 const char* UnicodeVersion();
 

@@ -3,8 +3,9 @@ Character Database as Debian's unicode-data package installs it:
 
     python3 make_unicode_tables.py UCD_DIR OUT.inc
 
-Each code point's bidirectional class, general category and whether its script is one of
-its own (not Common, Inherited or Unknown), in two stages of 256 code points; and the
+Each code point's bidirectional class, general category, whether its script is one of its
+own (not Common, Inherited or Unknown), its grapheme and word break properties (UAX #29)
+and whether it is extended pictographic, in two stages of 256 code points; and the
 mirrored glyph of each character that has one. The same tables serve every system, so that
 every text box cuts and orders its lines by the same data.
 """
@@ -25,13 +26,19 @@ BIDI_NAMES = {"Left_To_Right": "L", "Right_To_Left": "R", "Arabic_Letter": "AL",
               "Arabic_Number": "AN", "Common_Separator": "CS", "Nonspacing_Mark": "NSM",
               "Boundary_Neutral": "BN", "Paragraph_Separator": "B", "Segment_Separator": "S",
               "White_Space": "WS", "Other_Neutral": "ON"}
+GRAPHEME = ["Other", "CR", "LF", "Control", "Extend", "ZWJ", "Regional_Indicator", "Prepend",
+            "SpacingMark", "L", "V", "T", "LV", "LVT"]
+WORD = ["Other", "CR", "LF", "Newline", "Extend", "ZWJ", "Regional_Indicator", "Format",
+        "Katakana", "Hebrew_Letter", "ALetter", "Single_Quote", "Double_Quote", "MidNumLet",
+        "MidLetter", "MidNum", "Numeric", "ExtendNumLet", "WSegSpace"]
 LINE = re.compile(r"^([0-9A-F]+)(?:\.\.([0-9A-F]+))?\s*;\s*([^#\s]+)")
 MISSING = re.compile(r"^#\s*@missing:\s*([0-9A-F]+)\.\.([0-9A-F]+)\s*;\s*(\S+)")
 
 
-def read(name, default, names=None):
+def read(name, default, names=None, only=None):
     """Each code point's value of the property in file name, the file's @missing values
-    for what it does not list, default beyond them."""
+    for what it does not list, default beyond them; of a file of several properties, the
+    one named only."""
     values = [default] * LIMIT
     listed = []
     with open(os.path.join(UCD, name), encoding="utf-8") as file:
@@ -43,7 +50,7 @@ def read(name, default, names=None):
                 values[first:last + 1] = [value] * (last - first + 1)
                 continue
             match = LINE.match(line)
-            if match:
+            if match and (only is None or match[3] == only):
                 listed.append((int(match[1], 16), int(match[2] or match[1], 16), match[3]))
     for first, last, value in listed:
         values[first:last + 1] = [value] * (last - first + 1)
@@ -54,12 +61,17 @@ bidi = read("extracted/DerivedBidiClass.txt", "L", BIDI_NAMES)
 category = read("extracted/DerivedGeneralCategory.txt", "Cn")
 script = read("Scripts.txt", "Unknown")
 own_script = [value not in ("Common", "Inherited", "Unknown") for value in script]
+grapheme = read("auxiliary/GraphemeBreakProperty.txt", "Other")
+word = read("auxiliary/WordBreakProperty.txt", "Other")
+pictographic = [value == "Extended_Pictographic"
+                for value in read("emoji/emoji-data.txt", "", only="Extended_Pictographic")]
 
 properties = []
 index_of = {}
 entries = []
 for c in range(LIMIT):
-    key = (BIDI.index(bidi[c]), CATEGORY.index(category[c]), own_script[c])
+    key = (BIDI.index(bidi[c]), CATEGORY.index(category[c]), own_script[c],
+           GRAPHEME.index(grapheme[c]), WORD.index(word[c]), pictographic[c])
     if key not in index_of:
         index_of[key] = len(properties)
         properties.append(key)
@@ -99,8 +111,11 @@ with open(OUT, "w", encoding="utf-8") as out:
               "// textview/make_unicode_tables.py when the program is built.\n\n")
     out.write(f"inline constexpr char kUnicodeVersion[] = \"{version}\";\n\n")
     out.write("inline constexpr CharacterProperties kProperties[] = {\n")
-    out.write(",\n".join(f"    {{BidiClass::k{BIDI[b]}, Category::k{CATEGORY[g]}, {str(o).lower()}}}"
-                         for b, g, o in properties))
+    out.write(",\n".join(
+        f"    {{BidiClass::k{BIDI[b]}, Category::k{CATEGORY[g]}, {str(o).lower()}, "
+        f"GraphemeBreak::k{GRAPHEME[gr].replace('_', '')}, WordBreak::k{WORD[w].replace('_', '')}, "
+        f"{str(p).lower()}}}"
+        for b, g, o, gr, w, p in properties))
     out.write("};\n\n")
     out.write(f"inline constexpr std::uint16_t kBlockOf[{len(stage1)}] = {{\n{rows(stage1, 16)}}};\n\n")
     flat = [v for block in blocks for v in block]
