@@ -41,14 +41,11 @@ class GraphemeRules {
     // What runs up to k - 1: regional indicators, and a pictograph's
     // Extend* ZWJ.
     regional_run_ = before == kRegionalIndicator ? regional_run_ + 1 : 0;
-    if (pictographic_[k - 1]) {
+    const bool extends_pictograph = emoji_ == Emoji::kPictograph && before == kExtend;
+    if (pictographic_[k - 1] || extends_pictograph) {
       emoji_ = Emoji::kPictograph;
-    } else if (emoji_ == Emoji::kPictograph && before == kExtend) {
-      emoji_ = Emoji::kPictograph;
-    } else if (emoji_ == Emoji::kPictograph && before == kZWJ) {
-      emoji_ = Emoji::kJoined;
     } else {
-      emoji_ = Emoji::kNone;
+      emoji_ = emoji_ == Emoji::kPictograph && before == kZWJ ? Emoji::kJoined : Emoji::kNone;
     }
     if (before == kCR && after == kLF) return false;
     if (before == kControl || before == kCR || before == kLF) return true;
