@@ -18,6 +18,10 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // one U+FFFD, as the Unicode standard recommends.
 std::u16string Utf8ToUtf16(std::string_view bytes);
 
+// Whether bytes are well-formed UTF-8: no stray or missing continuation
+// byte, no overlong form, no surrogate, nothing beyond U+10FFFF.
+bool IsUtf8(std::string_view bytes) noexcept;
+
 // Writes the UTF-8 of count Latin-1 units (each unit its code point) at
 // out, which has room for twice count bytes; returns the end. ASCII, as most
 // such text is, is copied eight units at a time. Throws nothing.

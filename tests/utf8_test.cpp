@@ -30,6 +30,33 @@ TEST_P(Utf8RoundTrip, BothWays) {
   const Utf8Case& c = GetParam();
   EXPECT_EQ(Utf16ToUtf8(c.text), c.bytes) << c.why;
   EXPECT_EQ(Utf8ToUtf16(c.bytes), c.text) << c.why;
+  EXPECT_TRUE(IsUtf8(c.bytes)) << c.why;
+}
+
+struct IllFormedCase {
+  std::string bytes;
+  const char* why;
+};
+
+TEST(IsUtf8, RefusesEveryIllFormedSequence) {
+  const IllFormedCase cases[] = {
+      {"\x80", "a continuation byte alone"},
+      {"a\xC3", "a sequence cut short at the end"},
+      {"\xC3"
+       "a",
+       "a lead byte without its continuation"},
+      {"\xC0\x80", "an overlong U+0000"},
+      {"\xC1\xBF", "an overlong two-byte form"},
+      {"\xE0\x9F\xBF", "an overlong three-byte form"},
+      {"\xED\xA0\x80", "a surrogate"},
+      {"\xF0\x8F\xBF\xBF", "an overlong four-byte form"},
+      {"\xF4\x90\x80\x80", "beyond U+10FFFF"},
+      {"\xF5\x80\x80\x80", "a lead byte no sequence has"},
+      {"\xE2\x82"
+       "a",
+       "a third byte that does not continue"},
+  };
+  for (const IllFormedCase& c : cases) EXPECT_FALSE(IsUtf8(c.bytes)) << c.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8RoundTrip, testing::ValuesIn(kWellFormed));

@@ -42,18 +42,17 @@ struct ControlLayout {
   FontKind font;
 };
 
-// A text box: its sunken edge drawn by the window, its scroll bars shown
-// only when the text does not fit (TForm1::FitScrollBars).
-inline constexpr DWORD kMemoStyle = WS_TABSTOP | WS_GROUP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
-                                    ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
+// A text box (windows/textbox/TMemo.h): its sunken edge drawn by the
+// window, its scroll bars shown only when the text does not fit.
+inline constexpr DWORD kMemoStyle = WS_TABSTOP | WS_GROUP;
 inline constexpr DWORD kButtonStyle = WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
 inline constexpr DWORD kLabelStyle = SS_CENTERIMAGE | SS_NOPREFIX;
 
 // The header panel's children and the group box's radio buttons stand in
 // the window at their parents' places (0, 0 and 352, 128) plus their own.
 inline constexpr std::array<ControlLayout, 13> kControls = {{
-    {ControlId::kMemo1, L"EDIT", L"", 8, 72, 337, 57, kMemoStyle, 0, FontKind::kDefault},
-    {ControlId::kMemo2, L"EDIT", L"", 8, 136, 337, 57, kMemoStyle | ES_READONLY, 0,
+    {ControlId::kMemo1, L"TMemo", L"", 8, 72, 337, 57, kMemoStyle, 0, FontKind::kDefault},
+    {ControlId::kMemo2, L"TMemo", L"", 8, 136, 337, 57, kMemoStyle | ES_READONLY, 0,
      FontKind::kDefault},
     {ControlId::kBtnEncode, L"BUTTON", L"Encode", 352, 72, 80, 22, kButtonStyle, 0,
      FontKind::kDefault},

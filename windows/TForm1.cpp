@@ -1,7 +1,5 @@
 #include "windows/TForm1.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -42,32 +40,7 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
   RegisterClassExW(&window_class);
 }
 
-bool IsReadOnly(HWND memo) { return (GetWindowLongW(memo, GWL_STYLE) & ES_READONLY) != 0; }
-
-// Escape is left to the dialog manager, which ignores it, rather than to a
-// multi-line box, which inside a dialog would close the window. Cutting
-// from the read-only box copies, as the Linux window's box does.
-LRESULT CALLBACK MemoProc(HWND memo, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
-                          DWORD_PTR) {
-  constexpr WPARAM kCtrlX = 0x18;
-  if ((message == WM_CUT || (message == WM_CHAR && wparam == kCtrlX)) && IsReadOnly(memo)) {
-    SendMessageW(memo, WM_COPY, 0, 0);
-    return 0;
-  }
-  LRESULT result = DefSubclassProc(memo, message, wparam, lparam);
-  const auto* key = reinterpret_cast<const MSG*>(lparam);
-  if (message == WM_GETDLGCODE && key != nullptr && key->message == WM_KEYDOWN &&
-      key->wParam == VK_ESCAPE) {
-    result &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
-  }
-  return result;
-}
-
 int Index(ControlId id) { return static_cast<int>(id) - static_cast<int>(ControlId::kMemo1); }
-
-void SetSelection(HWND memo, std::size_t from, std::size_t to) {
-  SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(from), static_cast<LPARAM>(to));
-}
 
 bool IsButton(HWND control) {
   wchar_t name[16];
@@ -78,6 +51,7 @@ bool IsButton(HWND control) {
 
 TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
   RegisterWindowClass(instance, WindowProc);
+  TMemo::Register(instance);
   // The layout's placeholder caption, which FormCreate replaces before the
   // window is first shown.
   CreateWindowExW(0, kClassName, L"Form1", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -86,6 +60,8 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
   commands_.FormCreate();
   // A new window has nothing to undo.
   SendMessageW(Control(ControlId::kMemo1), EM_EMPTYUNDOBUFFER, 0, 0);
+  // A dropped file that the input cannot take says why.
+  Memo(ControlId::kMemo1).OnRefused([this](std::u16string reason) { ShowMessage(reason); });
 }
 
 TForm1::~TForm1() {
@@ -182,11 +158,6 @@ void TForm1::OnCreate() {
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
                                    instance_, nullptr);
   }
-  for (const ControlId memo : {ControlId::kMemo1, ControlId::kMemo2}) {
-    SetWindowSubclass(Control(memo), MemoProc, 0, 0);
-    // No length limit.
-    SendMessageW(Control(memo), EM_SETLIMITTEXT, 0, 0);
-  }
   // Selected as the layout stores it, before any handler runs.
   SendMessageW(Control(ControlId::kRadioButton2), BM_SETCHECK, BST_CHECKED, 0);
   LayOut(GetDpiForWindow(hwnd_));
@@ -197,7 +168,6 @@ void TForm1::OnCreate() {
 }
 
 void TForm1::OnCommand(ControlId id, WORD notification) {
-  if (notification == EN_CHANGE) FitScrollBars(id);
   if (notification != BN_CLICKED) return;
   switch (id) {
     case ControlId::kBtnEncode:
@@ -284,9 +254,13 @@ void TForm1::LayOut(UINT dpi) {
   FontHandle credit_font = MakeFont(dpi, 12, FW_NORMAL);
   for (std::size_t i = 0; i < kControls.size(); ++i) {
     const ControlLayout& control = kControls[i];
-    SetWindowPos(controls_[i], nullptr, Scaled(control.x), Scaled(control.y), Scaled(control.width),
-                 Scaled(control.height), SWP_NOZORDER | SWP_NOACTIVATE);
-    if (control.window_class == std::wstring_view(L"EDIT")) FitScrollBars(control.id);
+    const bool memo = control.id == ControlId::kMemo1 || control.id == ControlId::kMemo2;
+    const RECT box =
+        memo ? MemoBox(control.id)
+             : RECT{Scaled(control.x), Scaled(control.y), Scaled(control.x + control.width),
+                    Scaled(control.y + control.height)};
+    SetWindowPos(controls_[i], nullptr, box.left, box.top, box.right - box.left,
+                 box.bottom - box.top, SWP_NOZORDER | SWP_NOACTIVATE);
     const HFONT chosen = control.font == FontKind::kTitle    ? title_font.get()
                          : control.font == FontKind::kCredit ? credit_font.get()
                                                              : default_font.get();
@@ -317,28 +291,6 @@ RECT TForm1::MemoBox(ControlId memo) const {
   return box;
 }
 
-void TForm1::FitScrollBars(ControlId memo) {
-  const HWND edit = Control(memo);
-  if (edit == nullptr) return;
-  const RECT box = MemoBox(memo);
-  const int width = box.right - box.left;
-  const int height = box.bottom - box.top;
-  const auto needed = [edit](int bar) {
-    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
-    return GetScrollInfo(edit, bar, &info) &&
-           info.nMax - info.nMin + 1 > static_cast<int>(info.nPage);
-  };
-  // Twice: a bar that comes takes room from the text, which the other may
-  // then need.
-  for (int round = 0; round < 2; ++round) {
-    const int vertical = needed(SB_VERT) ? 0 : GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_);
-    const int horizontal = needed(SB_HORZ) ? 0 : GetSystemMetricsForDpi(SM_CYHSCROLL, dpi_);
-    SetWindowPos(edit, nullptr, box.left, box.top, width + vertical, height + horizontal,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  SetWindowRgn(edit, CreateRectRgn(0, 0, width, height), TRUE);
-}
-
 void TForm1::OnPaint() {
   PAINTSTRUCT paint;
   const HDC dc = BeginPaint(hwnd_, &paint);
@@ -358,12 +310,6 @@ LRESULT TForm1::OnCtlColor(HDC dc, HWND control) {
   if (control == Control(ControlId::kLabel1) || control == Control(ControlId::kLabel2)) {
     SetBkMode(dc, TRANSPARENT);
     return reinterpret_cast<LRESULT>(panel_brush_.get());
-  }
-  // The output box is read-only, but a text box all the same.
-  if (control == Control(ControlId::kMemo2)) {
-    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
   }
   return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                         reinterpret_cast<LPARAM>(control));
@@ -395,56 +341,33 @@ void TForm1::DrawLogo(HDC dc, const RECT& box) const {
   DeleteDC(source);
 }
 
-std::vector<TextRun> TForm1::InputRuns() {
-  const HWND memo = Control(ControlId::kMemo1);
-  const int length = GetWindowTextLengthW(memo);
-  input_.assign(static_cast<std::size_t>(length) + 1, u'\0');
-  const int copied = GetWindowTextW(memo, reinterpret_cast<wchar_t*>(input_.data()), length + 1);
-  input_.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return {TextRun(input_)};
-}
+TMemo& TForm1::Memo(ControlId memo) const { return *TMemo::Of(Control(memo)); }
 
-void TForm1::PrependToInput(std::u16string_view text) {
-  const HWND memo = Control(ControlId::kMemo1);
-  DWORD start = 0;
-  DWORD end = 0;
-  SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  const std::wstring inserted = Terminated(text);
-  SetSelection(memo, 0, 0);
-  SendMessageW(memo, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(inserted.c_str()));
-  // The selection keeps its place in the text after the prefix.
-  SetSelection(memo, start + text.size(), end + text.size());
-}
+std::vector<TextRun> TForm1::InputRuns() { return Memo(ControlId::kMemo1).Runs(); }
 
-void TForm1::SetMemoText(ControlId memo, const wchar_t* text) {
-  // Emptied first: the box measures only the lines a change touches, and
-  // would keep the width of a longer text it held before.
-  SetWindowTextW(Control(memo), L"");
-  SetWindowTextW(Control(memo), text);
-  // A multi-line box tells no change of its whole text.
-  FitScrollBars(memo);
-}
+void TForm1::PrependToInput(std::u16string_view text) { Memo(ControlId::kMemo1).InsertAt(0, text); }
 
-void TForm1::ClearInput() { SetMemoText(ControlId::kMemo1, L""); }
+void TForm1::ClearInput() { Memo(ControlId::kMemo1).SetText({}); }
 
-void TForm1::AddInputLine(std::u16string_view line) {
-  SetMemoText(ControlId::kMemo1, Terminated(line).c_str());
-  SetSelection(Control(ControlId::kMemo1), line.size(), line.size());
-}
+void TForm1::AddInputLine(std::u16string_view line) { Memo(ControlId::kMemo1).AddLine(line); }
 
-void TForm1::ReplaceOutputText(CompactText compact) {
-  // An edit control ends its text at U+0000: the character is shown as the
-  // symbol that stands for it.
-  std::u16string text = ToUtf16(compact);
-  std::replace(text.begin(), text.end(), u'\0', u'\u2400');
-  SetMemoText(ControlId::kMemo2, Wide(text));
+void TForm1::ReplaceOutputText(CompactText text) {
+  TMemo& output = Memo(ControlId::kMemo2);
+  if (auto* latin1 = std::get_if<Latin1Text>(&text)) {
+    output.SetLatin1Text(std::move(latin1->units));
+  } else {
+    output.SetText(std::move(std::get<std::u16string>(text)));
+  }
 }
 
 void TForm1::SelectInput(std::size_t from, std::size_t to) {
-  const HWND memo = Control(ControlId::kMemo1);
-  SetFocus(memo);
-  SetSelection(memo, from, to);
-  SendMessageW(memo, EM_SCROLLCARET, 0, 0);
+  TMemo& input = Memo(ControlId::kMemo1);
+  SetFocus(Control(ControlId::kMemo1));
+  const auto start = static_cast<TMemo::Position>(from);
+  const auto end = static_cast<TMemo::Position>(to);
+  input.Select(start, end);
+  input.EnsureVisible(end);
+  input.EnsureVisible(start);
 }
 
 bool TForm1::IsStringSelected() const {

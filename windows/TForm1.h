@@ -17,6 +17,7 @@
 #include "windows/Handles.h"
 #include "windows/Layout.h"
 #include "windows/Look.h"
+#include "windows/textbox/TMemo.h"
 
 namespace corvuna::windows {
 
@@ -65,10 +66,7 @@ class TForm1 final : public FormControls {
   void LayOut(UINT dpi);
   // A text box's place within its edge, at this dpi.
   RECT MemoBox(ControlId memo) const;
-  // Shows a text box's scroll bars only where its text does not fit: the
-  // edit control always shows them, so a bar not needed is laid out past
-  // the box's place and clipped away.
-  void FitScrollBars(ControlId memo);
+  TMemo& Memo(ControlId memo) const;
   int Scaled(int pixels) const { return ScaledTo(dpi_, pixels); }
   HWND Control(ControlId id) const;
   // Runs a command; a failure it lets through is shown, and the window goes on.
@@ -79,7 +77,6 @@ class TForm1 final : public FormControls {
   void Select(ControlId radio_button);
   // Checks the radio button of the type selected, and only it.
   void ShowSelectedType() const;
-  void SetMemoText(ControlId memo, const wchar_t* text);
   void DrawLogo(HDC dc, const RECT& box) const;
 
   HINSTANCE instance_;
@@ -92,7 +89,6 @@ class TForm1 final : public FormControls {
   BitmapHandle logo_;
   WindowIcons icons_;
   BrushHandle panel_brush_;
-  std::u16string input_;  // what InputRuns last read
   bool url_selected_ = true;
   bool tabbing_ = false;  // while Tab moves the focus
   FormCommands commands_{*this};

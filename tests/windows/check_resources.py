@@ -106,9 +106,9 @@ def check_manifest(pe):
 
 
 # DLLs that every Windows has in its system folder.
-WINDOWS_DLLS = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll",
-                "msimg32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll",
-                "user32.dll", "ws2_32.dll"}
+WINDOWS_DLLS = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "imm32.dll",
+                "kernel32.dll", "msimg32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll",
+                "shell32.dll", "user32.dll", "usp10.dll", "ws2_32.dll"}
 
 
 def check_imports(pe):

@@ -88,8 +88,8 @@ echo "ok: the window's icon"
 while IFS= read -r line; do
   grep -qxF -- "$line" "$work/window" || fail "no '$line' in: $(cat "$work/window")"
 done <<'CONTROLS'
-control 101 Edit "http://" 10,74 333x53 tabstop
-control 102 Edit "" 10,138 333x53 tabstop
+control 101 TMemo "http://" 10,74 333x53 tabstop
+control 102 TMemo "" 10,138 333x53 tabstop
 control 103 Button "Encode" 352,72 80x22 tabstop
 control 104 Button "Decode" 352,104 80x22 tabstop
 control 105 Button "Home" 384,8 49x25 tabstop
