@@ -70,20 +70,6 @@ find_dialog() {
   echo "$found"
 }
 
-# Drags with the left button from where the pointer is to x, y of window,
-# in steps, as a hand does.
-drag_to() {  # window, x, y
-  xdotool mousedown 1
-  sleep 0.1
-  for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove --window "$1" $(($2 * step / 8 + 1)) "$3"
-    sleep 0.05
-  done
-  xdotool mousemove --window "$1" "$2" "$3"
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.3
-}
 click_input() { click 100 100; }
 click_output() { click 100 160; }
 click_encode() { click 392 83; }

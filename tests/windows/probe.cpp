@@ -16,6 +16,7 @@
 //   probe.exe paste FILE       puts FILE's UTF-16 on the clipboard, as a
 //                              Windows program's copy would
 //   probe.exe clipboard FILE   the clipboard's text, as UTF-16, into FILE
+//   probe.exe menu             the open context menu's items
 //   probe.exe paste-into ID FILE  pastes FILE's UTF-16 into control ID over
 //                              its text: the milliseconds until painted
 //   probe.exe time ID          clicks button ID: the milliseconds until the
@@ -27,7 +28,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -330,16 +330,45 @@ int Paste(const char* path) {
   return 0;
 }
 
+// The clipboard's text, every unit before its last, terminating one: what
+// a copy of a text holding U+0000 holds too.
 int Clipboard(const char* path) {
   if (!OpenClipboard(nullptr)) return 1;
   const HANDLE memory = GetClipboardData(CF_UNICODETEXT);
   const auto* text = memory != nullptr ? static_cast<const wchar_t*>(GlobalLock(memory)) : nullptr;
+  std::size_t length = text != nullptr ? GlobalSize(memory) / sizeof(wchar_t) : 0;
+  while (length > 0 && text[length - 1] == L'\0') --length;
   FILE* file = std::fopen(path, "wb");
-  if (file != nullptr && text != nullptr)
-    std::fwrite(text, sizeof(wchar_t), std::wcslen(text), file);
+  if (file != nullptr && text != nullptr) std::fwrite(text, sizeof(wchar_t), length, file);
   if (text != nullptr) GlobalUnlock(memory);
   CloseClipboard();
   return file != nullptr && std::fclose(file) == 0 && text != nullptr ? 0 : 1;
+}
+
+// The open context menu's items, one a line, "(greyed)" after one that
+// cannot be chosen.
+int Menu() {
+  HWND menu_window = nullptr;
+  for (int i = 0; i < 50 && menu_window == nullptr; ++i) {
+    menu_window = FindWindowW(L"#32768", nullptr);
+    if (menu_window == nullptr || !IsWindowVisible(menu_window)) {
+      menu_window = nullptr;
+      Sleep(100);
+    }
+  }
+  if (menu_window == nullptr) {
+    std::printf("no menu\n");
+    return 1;
+  }
+  const auto menu = reinterpret_cast<HMENU>(SendMessageW(menu_window, MN_GETHMENU, 0, 0));
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t label[64] = {};
+    if (GetMenuStringW(menu, static_cast<UINT>(i), label, 64, MF_BYPOSITION) == 0) continue;
+    const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    std::printf("%s%s\n", Utf8(label).c_str(),
+                (state & (MF_GRAYED | MF_DISABLED)) != 0 ? " (greyed)" : "");
+  }
+  return 0;
 }
 
 // Holds a file open for a while, sharing it with no one, as another
@@ -359,6 +388,7 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "paste" && argc == 3) return Paste(argv[2]);
   if (command == "clipboard" && argc == 3) return Clipboard(argv[2]);
+  if (command == "menu") return Menu();
   if (command == "hold" && argc == 4) return Hold(argv[2], std::atoi(argv[3]));
   if (command == "page" && argc == 3) return Page(argv[2]);
   if (command == "click" && argc == 4) return Click(argv[2], argv[3]);

@@ -6,6 +6,8 @@
 #   window_e2e.sh CORVUNA_EXE PROBE_EXE [SCREENSHOT_DIR]
 # Runs in WINEPREFIX. With SCREENSHOT_DIR it saves corvuna-windows.png and
 # corvuna-windows-2x.png there (ImageMagick's import); docs/ holds them.
+# "check && echo ok || fail": an echo that failed is a failure too.
+# shellcheck disable=SC2015
 set -euo pipefail
 program=$(realpath "$1")
 probe=$(realpath "$2")
@@ -259,6 +261,121 @@ xdotool key --clearmodifiers shift+Tab Return
 sleep 0.3
 expect_eq "Enter selects String" "$(text_of $memo1)" ""
 click_control $url
+
+# The text box's own: U+0000 decoded and copied out exactly; keys by
+# words; undo and redo; a read-only output; the context menu's items.
+click_control $string
+replace_input "a%00b%0D%0Ac"
+click_control $decode
+expect_eq "U+0000 decoded exactly" "$(text_of $memo2 | od -An -tx1 | tr -d ' \n')" "$(printf 'a\0b\r\nc' | od -An -tx1 | tr -d ' \n')"
+click_control $memo2
+xdotool key --clearmodifiers ctrl+a ctrl+c
+sleep 0.3
+probe clipboard 'Z:'"$work/copied" || fail "nothing copied from the output"
+expect_eq "U+0000 copied out exactly" "$(iconv -f UTF-16LE -t UTF-8 "$work/copied" | od -An -tx1 | tr -d ' \n')" "$(printf 'a\0b\r\nc' | od -An -tx1 | tr -d ' \n')"
+xdotool type --delay 40 "typed"
+xdotool key --clearmodifiers BackSpace Delete ctrl+v Return
+sleep 0.3
+expect_eq "the read-only output takes no edit" "$(text_of $memo2 | od -An -tx1 | tr -d ' \n')" "$(printf 'a\0b\r\nc' | od -An -tx1 | tr -d ' \n')"
+replace_input "one two three"
+xdotool key --clearmodifiers ctrl+Home ctrl+Right ctrl+shift+Right
+sleep 0.3
+expect_eq "Ctrl+Right by words, with Shift selecting" "$(probe selection $memo1)" "4 8"
+xdotool key --clearmodifiers ctrl+BackSpace
+sleep 0.3
+expect_eq "Ctrl+BackSpace takes the selection" "$(text_of $memo1)" "one three"
+xdotool key --clearmodifiers ctrl+End ctrl+BackSpace
+sleep 0.3
+expect_eq "Ctrl+BackSpace takes a word" "$(text_of $memo1)" "one "
+xdotool key --clearmodifiers ctrl+z
+sleep 0.3
+expect_eq "Ctrl+Z undoes it" "$(text_of $memo1)" "one three"
+xdotool key --clearmodifiers ctrl+y
+sleep 0.3
+expect_eq "Ctrl+Y redoes it" "$(text_of $memo1)" "one "
+# The context menu, by its items' letters: what the system's edit control
+# offers, greyed where it does not apply.
+menu_item() {  # control id, the item's letter
+  local place size
+  read -r place size <<<"$(control_line "$1" | grep -o '[0-9]*,[0-9]* [0-9]*x[0-9]*')"
+  xdotool mousemove --window "$window" $((${place%,*} + 20)) $((${place#*,} + 8)) click 3
+  sleep 0.5
+  xdotool key --clearmodifiers "$2"
+  sleep 0.3
+}
+replace_input "one two"
+menu_item $memo1 a
+expect_eq "the menu's Select All" "$(probe selection $memo1)" "0 7"
+menu_item $memo1 t
+expect_eq "the menu's Cut" "$(text_of $memo1)" ""
+menu_item $memo1 p
+expect_eq "the menu's Paste" "$(text_of $memo1)" "one two"
+menu_item $memo1 u
+expect_eq "the menu's Undo" "$(text_of $memo1)" ""
+menu_item $memo1 p
+click_control $decode
+menu_item $memo2 a
+menu_item $memo2 t
+expect_eq "Cut greyed in the read-only output" "$(text_of $memo2)" "one two"
+menu_item $memo2 d
+expect_eq "Delete greyed in the read-only output" "$(text_of $memo2)" "one two"
+
+# 10 MB pasted, encoded and decoded back, read back exactly.
+python3 - "$work/big.txt" <<'PYTHON'
+import random, sys
+random.seed(7)
+words = ["caf\u00e9", "\u6771\u4eac", "\U0001F600", "hello", "\u05e9\u05dc\u05d5\u05dd", "a+b",
+         "50%", "x=1&y=2", "\u03b1\u03b2\u03b3", "\u0645\u0631\u062d\u0628\u0627"]
+parts, size = [], 0
+while size < 10 * 1024 * 1024:
+    word = random.choice(words) + random.choice("   \r\n\t,")
+    parts.append(word)
+    size += len(word.encode())
+open(sys.argv[1], "w", encoding="utf-8", newline="").write("".join(parts))
+PYTHON
+iconv -f UTF-8 -t UTF-16LE "$work/big.txt" >"$work/big.utf16"
+python3 -c 'import sys, urllib.parse; sys.stdout.write(urllib.parse.quote_plus(open(sys.argv[1], "rb").read(), safe="-._~"))' \
+  "$work/big.txt" >"$work/big.expected"
+probe paste-into $memo1 'Z:'"$work/big.utf16" >/dev/null
+probe time $encode >/dev/null
+cmp -s <(text_of $memo2) "$work/big.expected" && echo "ok: 10 MB encoded exactly" || fail "10 MB encoded otherwise"
+iconv -f UTF-8 -t UTF-16LE "$work/big.expected" >"$work/encoded.utf16"
+probe paste-into $memo1 'Z:'"$work/encoded.utf16" >/dev/null
+probe time $decode >/dev/null
+# (A space encoded as "+" decodes as "+".)
+python3 -c 'import sys, urllib.parse; sys.stdout.buffer.write(urllib.parse.unquote_to_bytes(open(sys.argv[1]).read()))' \
+  "$work/big.expected" >"$work/big.decoded"
+cmp -s <(text_of $memo2) "$work/big.decoded" && echo "ok: and decoded back exactly" || fail "10 MB decoded otherwise"
+click_control $url
+
+# A file dropped on the input takes its place, read as UTF-8; one that is
+# not UTF-8 changes nothing and brings the dialog that says so. (Dragged
+# from the Linux build's drag source, through X11 to Wine.)
+if [ -n "${DRAG_SOURCE:-}" ] && [ -x "$DRAG_SOURCE" ]; then
+  drag_file() {
+    "$DRAG_SOURCE" --file "$1" >"$work/drag.log" 2>&1 &
+    local source_pid=$!
+    local source
+    source=$(xdotool search --sync --onlyvisible --name '^drag source$' | head -n1)
+    xdotool windowmove --sync "$source" 600 400
+    xdotool mousemove --window "$source" 80 50
+    drag_to "$window" 100 100
+    kill "$source_pid" 2>/dev/null || true
+    wait "$source_pid" 2>/dev/null || true
+  }
+  printf 'from a file\r\ncaf\xc3\xa9' >"$work/dropped.txt"
+  drag_file "$work/dropped.txt"
+  expect_eq "a dropped UTF-8 file" "$(text_of $memo1)" "$(printf 'from a file\r\ncaf\xc3\xa9')"
+  printf 'ab\xff\xfe' >"$work/dropped.bin"
+  drag_file "$work/dropped.bin"
+  probe dialog >"$work/dialog" || fail "no dialog after dropping a file that is not UTF-8"
+  grep -q 'is not UTF-8 text' "$work/dialog" || fail "the dialog says: $(cat "$work/dialog")"
+  xdotool key --clearmodifiers Return
+  sleep 0.3
+  expect_eq "a dropped file that is not UTF-8 changes nothing" "$(text_of $memo1)" "$(printf 'from a file\r\ncaf\xc3\xa9')"
+else
+  echo "skipped: dropped files (no DRAG_SOURCE)"
+fi
 
 # The header's buttons hand their links to the shell, which hands them on.
 click_control $home
