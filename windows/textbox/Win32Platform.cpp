@@ -48,7 +48,7 @@ class UniscribeText final : public ShapedText {
   double NaturalWidth() const override { return Advance(); }
 
   double XOf(std::size_t index) const override {
-    if (analysis_ == nullptr || index == 0) return 0;
+    if (analysis_ == nullptr) return 0;
     int x = 0;
     if (index >= units_.size()) {
       ScriptStringCPtoX(analysis_, static_cast<int>(units_.size()) - 1, TRUE, &x);
