@@ -21,10 +21,19 @@
 //                              its text: the milliseconds until painted
 //   probe.exe time ID          clicks button ID: the milliseconds until the
 //                              window has painted what it did (bench/run-windows)
+//   probe.exe type ID AT       types "x" at AT (a fraction of control ID's
+//                              text, 0 to 1): the milliseconds until painted
+//   probe.exe end ID           the caret to control ID's end and into view:
+//                              the milliseconds until painted
+//   probe.exe copy-paste ID    control ID's text copied and pasted over
+//                              itself: the milliseconds until painted
+//   probe.exe memory           what the window's process has committed, in MiB
 //   probe.exe close            closes the window
 //   probe.exe hold FILE SECONDS   holds FILE open, shared with no one
 // Each waits up to ten seconds for the window; exit status 1 without it.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -318,6 +327,66 @@ int Time(int id) {
   return 0;
 }
 
+// Times what happens to control ID until the window has painted it.
+template <typename Action>
+int Timed(Action action) {
+  LARGE_INTEGER start{};
+  QueryPerformanceCounter(&start);
+  action();
+  Paint();
+  std::printf("%.1f\n", MillisecondsSince(start));
+  return 0;
+}
+
+int Type(int id, double at) {
+  const HWND box = GetDlgItem(g_window, id);
+  const auto length = SendMessageW(box, WM_GETTEXTLENGTH, 0, 0);
+  const auto position = static_cast<WPARAM>(static_cast<double>(length) * at);
+  SendMessageW(box, EM_SETSEL, position, static_cast<LPARAM>(position));
+  SendMessageW(box, EM_SCROLLCARET, 0, 0);
+  Paint();
+  return Timed([box] { SendMessageW(box, WM_CHAR, 'x', 0); });
+}
+
+int End(int id) {
+  const HWND box = GetDlgItem(g_window, id);
+  SendMessageW(box, EM_SETSEL, 0, 0);
+  SendMessageW(box, EM_SCROLLCARET, 0, 0);
+  Paint();
+  return Timed([box] {
+    const auto length = static_cast<WPARAM>(SendMessageW(box, WM_GETTEXTLENGTH, 0, 0));
+    SendMessageW(box, EM_SETSEL, length, static_cast<LPARAM>(length));
+    SendMessageW(box, EM_SCROLLCARET, 0, 0);
+  });
+}
+
+int CopyPaste(int id) {
+  const HWND box = GetDlgItem(g_window, id);
+  return Timed([box] {
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    SendMessageW(box, WM_COPY, 0, 0);
+    SendMessageW(box, WM_PASTE, 0, 0);
+  });
+}
+
+int Memory() {
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(g_window, &process_id);
+  const HANDLE process =
+      OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, process_id);
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  const bool read =
+      process != nullptr &&
+      GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                           sizeof counters) != 0;
+  if (process != nullptr) CloseHandle(process);
+  if (!read) return 1;
+  // What it has committed of its own (Wine gives no PrivateUsage).
+  std::printf("%.0f\n", static_cast<double>(counters.PagefileUsage) / (1 << 20));
+  return 0;
+}
+
 int Paste(const char* path) {
   const std::vector<wchar_t> text = ReadText(path);
   const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() * sizeof(wchar_t));
@@ -403,6 +472,10 @@ int main(int argc, char** argv) {
   if (command == "dialog") return Dialog();
   if (command == "paste-into" && argc == 4) return PasteInto(std::atoi(argv[2]), argv[3]);
   if (command == "time" && argc == 3) return Time(std::atoi(argv[2]));
+  if (command == "type" && argc == 4) return Type(std::atoi(argv[2]), std::atof(argv[3]));
+  if (command == "end" && argc == 3) return End(std::atoi(argv[2]));
+  if (command == "copy-paste" && argc == 3) return CopyPaste(std::atoi(argv[2]));
+  if (command == "memory") return Memory();
   if (command == "close") return PostMessageW(g_window, WM_CLOSE, 0, 0) ? 0 : 1;
   std::fprintf(stderr, "usage: see the top of probe.cpp\n");
   return 2;
