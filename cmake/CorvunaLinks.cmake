@@ -2,8 +2,8 @@
 # whatever the program hands to the desktop must never be something it could run.
 function(corvuna_check_links home_url feedback_email)
   set(host "[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?")
-  if(NOT home_url MATCHES "^https?://${host}(:[0-9]+)?/$")
-    message(FATAL_ERROR "CORVUNA_HOME_URL must be an http or https address whose path is "
+  if(NOT home_url MATCHES "^http://${host}(:[0-9]+)?/$")
+    message(FATAL_ERROR "CORVUNA_HOME_URL must be an absolute http address whose path is "
                         "\"/\", such as http://www.example.com/ (got \"${home_url}\")")
   endif()
   if(NOT feedback_email MATCHES "^[A-Za-z0-9._+-]+@${host}$")

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 
+#include "shell/MessageDialog.h"
 #include "shell/Program.h"
 #include "shell/TForm.h"
 #include "textbox/MemoAccessible.h"
@@ -12,6 +13,21 @@
 
 namespace corvuna {
 namespace {
+
+// The message dialog as a stock message box is told: an alert, named by
+// its text, which a screen reader speaks when it appears.
+class AlertDialog : public QAccessibleWidget {
+ public:
+  explicit AlertDialog(TMessageDialog* dialog)
+      : QAccessibleWidget(dialog, QAccessible::AlertMessage), dialog_(dialog) {}
+  QString text(QAccessible::Text text) const override {
+    if (text == QAccessible::Name) return dialog_->Text();
+    return QAccessibleWidget::text(text);
+  }
+
+ private:
+  TMessageDialog* dialog_;
+};
 
 class NamedApplication : public QAccessibleApplication {
  public:
@@ -28,6 +44,7 @@ QAccessibleInterface* Interface(const QString& class_name, QObject* object) {
   if (class_name == QLatin1String("corvuna::TMemo")) {
     return new MemoAccessible(static_cast<TMemo*>(object));
   }
+  if (auto* dialog = qobject_cast<TMessageDialog*>(object)) return new AlertDialog(dialog);
   if (auto* form = qobject_cast<TForm*>(object); form != nullptr && form->isWindow()) {
     return new QAccessibleWidget(form, QAccessible::Window);  // named by its title
   }

@@ -53,6 +53,8 @@ TMessageDialog::TMessageDialog(const QString& text)
   FitText();
 }
 
+QString TMessageDialog::Text() const { return text_->text(); }
+
 void TMessageDialog::Execute() {
   CentreOnScreen();
   ok_->setFocus();

@@ -21,6 +21,8 @@ class TMessageDialog : public QDialog {
   // Modal to the whole application; returns once the dialog is closed, by
   // "OK", Enter, Escape or the close box alike.
   void Execute();
+  // What it says.
+  QString Text() const;
 
  private:
   void FitText();

@@ -13,8 +13,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ModalDialog.h"
 #include "WindowTest.h"
 #include "controls/TImage.h"
+#include "shell/MessageDialog.h"
 
 namespace corvuna {
 namespace {
@@ -144,6 +146,21 @@ TEST_F(AccessTest, EveryControlHasANameAndARoleAScreenReaderSpeaks) {
   // The radio buttons sit within the "Type" group.
   EXPECT_EQ(QAccessible::queryAccessibleInterface(form->RadioButton1)->parent()->object(),
             form->GroupBox1);
+}
+
+// The message dialog is an alert named by its text, as a stock message
+// box is, so that a screen reader speaks the message when it opens.
+TEST_F(AccessTest, TheMessageDialogIsAnAlertNamedByItsText) {
+  QString role_and_name;
+  WhenModalDialogOpens([&role_and_name](QWidget& dialog) {
+    QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(&dialog);
+    role_and_name = alert == nullptr
+                        ? QString("none")
+                        : QString::number(alert->role()) + " " + alert->text(QAccessible::Name);
+    dialog.close();
+  });
+  ShowMessage(QStringLiteral("Something to say."));
+  EXPECT_EQ(role_and_name, QString::number(QAccessible::AlertMessage) + " Something to say.");
 }
 
 // Whether image holds a pixel much lighter than the darkest one: text drawn

@@ -6,7 +6,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/../cmake/CorvunaLinks.cmake)
 
 set(cases
   "ok|http://www.example.com/|feedback@example.com"
-  "ok|https://example.org:8080/|first.last+corvuna@mail.example.org"
+  "ok|http://example.org:8080/|first.last+corvuna@mail.example.org"
+  "bad|https://example.org/|feedback@example.com"
   "bad|http://www.example.com|feedback@example.com"
   "bad|http://www.example.com/path|feedback@example.com"
   "bad|ftp://example.com/|feedback@example.com"

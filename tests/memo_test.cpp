@@ -195,7 +195,10 @@ TEST_F(MemoTest, TheMouseSetsTheCaretAndSelects) {
   QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, w);
   EXPECT_EQ(memo->SelectedText(), "hello world\r\n");
 
-  // Dragging selects from where the button went down.
+  // Dragging selects from where the button went down (outside the
+  // selection: on it, a press may start dragging the selection).
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, PointOf(19));
   QTest::qWait(QApplication::doubleClickInterval() + 50);
   QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, PointOf(0));
   QTest::mouseMove(memo->viewport(), PointOf(5));
@@ -204,6 +207,31 @@ TEST_F(MemoTest, TheMouseSetsTheCaretAndSelects) {
   QApplication::sendEvent(memo->viewport(), &move);
   QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, PointOf(5));
   EXPECT_EQ(memo->SelectedText(), "hello");
+}
+
+// A press on any part of a selected character may start dragging the
+// selection, as in Qt's own boxes, a selection of one character too: the
+// selection stays through the press, and a release without a move puts
+// the caret where the press was.
+TEST_F(MemoTest, APressOnASelectedCharacterKeepsTheSelectionForADrag) {
+  memo->SetText(std::u16string(u"hello world"));
+  for (const TMemo::Position first : {TMemo::Position{6}, TMemo::Position{0}}) {
+    for (const TMemo::Position last : {first, TMemo::Position{first + 3}}) {
+      const QRect start = memo->CharacterRect(first);
+      const QRect end = memo->CharacterRect(last);
+      for (const QPoint press : {QPoint(start.left() + 1, start.center().y()),
+                                 QPoint(end.right() - 1, end.center().y())}) {
+        memo->Select(first, last + 1);
+        QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, press);
+        EXPECT_EQ(memo->SelectedText(),
+                  QString::fromUtf16(u"hello world").mid(first, last + 1 - first))
+            << "pressed at " << press.x() << " on a selection " << first << ".." << last + 1;
+        QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, press);
+        EXPECT_EQ(memo->AnchorPosition(), memo->CaretPosition());
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+      }
+    }
+  }
 }
 
 TEST_F(MemoTest, DraggingPastTheEdgeScrollsOn) {

@@ -324,9 +324,12 @@ void TMemo::mousePressEvent(QMouseEvent* event) {
   }
   if (event->button() != Qt::LeftButton) return;
   const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
-  // A press on the selection may be the start of dragging it.
+  // A press on a selected character may be the start of dragging the
+  // selection, as in Qt's own boxes: the character under the press decides.
   const text::Span selection = document_.SelectedSpan();
-  if (!extend && selection.Contains(position) && position > selection.start &&
+  const Position under = viewport_.CharacterAt(PointOf(point));
+  if (!extend && under >= selection.start && under >= 0 &&
+      boundaries_.NextGrapheme(under) <= selection.end && selection.Length() > 0 &&
       !mouse_.IsThirdClick(PointOf(point), ClickNow())) {
     drag_start_.Pressed(point);
     return;

@@ -105,6 +105,27 @@ text::Position Viewport::PositionAt(Point point) const {
   return layouts_.PositionInLine(static_cast<std::size_t>(line), point.x - TextLeft());
 }
 
+Position Viewport::CharacterAt(Point point) const {
+  const Position nearest = PositionAt(point);
+  const std::size_t line = document_.Lines().LineOf(nearest);
+  const Position line_start = document_.Lines().LineStart(line);
+  const Position line_end = document_.LineEnd(line);
+  const double x = point.x - TextLeft();
+  // The grapheme on either side of the nearest boundary whose edges hold x,
+  // whichever way it is drawn.
+  const auto holds = [&](Position start) {
+    const double a = layouts_.XOf(start);
+    const double b = layouts_.XOf(boundaries_.NextGrapheme(start));
+    return x >= std::min(a, b) && x < std::max(a, b);
+  };
+  if (nearest < line_end && holds(nearest)) return nearest;
+  if (nearest > line_start) {
+    const Position before = boundaries_.PreviousGrapheme(nearest);
+    if (holds(before)) return before;
+  }
+  return -1;
+}
+
 Rect Viewport::CharacterRect(Position position) const {
   const std::size_t line = document_.Lines().LineOf(position);
   const double x = TextLeft() + layouts_.XOf(position);

@@ -59,6 +59,9 @@ class Viewport {
   bool Showed(Position position, int width, int height) const;
 
   Position PositionAt(Point point) const;
+  // The character under point (where its grapheme starts), or -1 where no
+  // character is: past its line's end, or on an empty line.
+  Position CharacterAt(Point point) const;
   Rect CharacterRect(Position position) const;
   // Where the caret at position is drawn: one pixel, with one to either side.
   Rect CaretRect(Position position) const;

@@ -187,6 +187,12 @@ expect_eq "dialog title" "$(xprop -id "$dialog" _NET_WM_NAME WM_NAME | sed -n 's
 dialog_height=$(xwininfo -id "$dialog" | awk '/Height:/{print $2}')
 [ "$dialog_height" -lt 80 ] || fail "the dialog is $dialog_height px high: its message is not on one line"
 echo "ok: the message on one line ($(xwininfo -id "$dialog" | awk '/Width:/{print $2}') x $dialog_height)"
+# A screen reader is told of an alert named by its message, as of a stock
+# message box.
+/usr/bin/python3 -B "$(dirname "$0")/atspi_tree.py" Corvuna >"$work/atspi-dialog" || true
+grep -qxF "  alert: String to be decoded contains invalid % escape sequence." "$work/atspi-dialog" ||
+  fail "screen reader: the dialog is not an alert named by its message: $(cat "$work/atspi-dialog")"
+echo "ok: the dialog is an alert named by its message"
 xdotool key --clearmodifiers Return
 sleep 0.3
 xdotool search --onlyvisible --pid "$app_pid" | grep -qx "$dialog" && fail "Enter did not close the dialog"
