@@ -8,6 +8,13 @@ function(corvuna_target target)
   if(CORVUNA_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # Hardened as Debian builds its packages: checked buffers, guarded
+  # stacks, and relocations made read-only at start.
+  if(NOT WIN32 AND NOT CORVUNA_SANITIZE)
+    target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2
+                                             -fstack-protector-strong)
+    target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
+  endif()
   if(CORVUNA_SANITIZE)
     set(flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_compile_options(${target} PRIVATE ${flags})

@@ -14,8 +14,9 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix nsis)
 # GNU time reads corvuna-cli's peak memory; acl sets the access control
 # lists that -o must keep; Emacs and Vim go to a malformed escape from the
 # message that reports it; Wine runs the Windows build and its tests;
-# clang-tidy and shellcheck check the core's C++ and the scripts.
-TEST_PACKAGES=(clang libclang-rt-dev libgtest-dev clang-format clang-tidy shellcheck xvfb xauth openbox wmctrl xdotool xclip x11-utils
+# clang-tidy and shellcheck check the core's C++ and the scripts; lintian
+# the .deb against Debian's policy.
+TEST_PACKAGES=(clang libclang-rt-dev libgtest-dev clang-format clang-tidy shellcheck lintian xvfb xauth openbox wmctrl xdotool xclip x11-utils
   python3 python3-pefile desktop-file-utils appstream
   at-spi2-core python3-pyatspi dbus-daemon groff-base time weston qt6-wayland wl-clipboard
   acl emacs-nox vim "${WINDOWS_PACKAGES[@]}" wine wine64)

@@ -17,7 +17,10 @@ expected_files() {  # the files an install lays out below a prefix
   local prefix=$1
   echo "$prefix/bin/corvuna"
   echo "$prefix/bin/corvuna-cli"
+  echo "$prefix/share/man/man1/corvuna.1.gz"
   echo "$prefix/share/man/man1/corvuna-cli.1.gz"
+  echo "$prefix/share/doc/corvuna/changelog.gz"
+  echo "$prefix/share/doc/corvuna/copyright"
   echo "$prefix/share/applications/$id.desktop"
   echo "$prefix/share/metainfo/$id.metainfo.xml"
   for size in 16 24 32 48 128; do echo "$prefix/share/icons/hicolor/${size}x$size/apps/$id.png"; done
@@ -36,10 +39,12 @@ for size in 16 24 32 48 128; do
 done
 echo "ok: icons have their sizes"
 
-gzip -dc "$work/stage/usr/share/man/man1/corvuna-cli.1.gz" >"$work/corvuna-cli.1"
-warnings=$(groff -man -Tutf8 -ww -z "$work/corvuna-cli.1" 2>&1 || true)
-[ -z "$warnings" ] || fail "the manual page: $warnings"
-echo "ok: the manual page formats without a warning"
+for page in corvuna corvuna-cli; do
+  gzip -dc "$work/stage/usr/share/man/man1/$page.1.gz" >"$work/$page.1"
+  warnings=$(groff -man -Tutf8 -ww -z "$work/$page.1" 2>&1 || true)
+  [ -z "$warnings" ] || fail "the manual page $page(1): $warnings"
+done
+echo "ok: the manual pages format without a warning"
 
 desktop-file-validate "$work/stage/usr/share/applications/$id.desktop"
 echo "ok: desktop-file-validate"
@@ -58,3 +63,7 @@ for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6uitools6 qt6-qpa-plug
   grep -q "$library" <<<"$depends" || fail "package does not depend on $library: $depends"
 done
 echo "ok: package $(basename "$deb") depends on $depends"
+# Debian's policy, as lintian reads it: no error and no warning.
+lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' >"$work/lintian" || true
+grep -q '^[EW]:' "$work/lintian" && fail "lintian: $(cat "$work/lintian")"
+echo "ok: lintian finds no error and no warning"
