@@ -13,10 +13,16 @@ class QScrollArea;
 
 namespace corvuna {
 
+// Who draws the dialog's border and title bar.
+enum class DialogFrame { kDesktop, kOwn };
+
+// The frame the running platform calls for.
+DialogFrame PlatformDialogFrame();
+
 class TMessageDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TMessageDialog(const QString& text);
+  explicit TMessageDialog(const QString& text, DialogFrame frame = PlatformDialogFrame());
 
   // Modal to the whole application; returns once the dialog is closed, by
   // "OK", Enter, Escape or the close box alike.
@@ -24,10 +30,15 @@ class TMessageDialog : public QDialog {
   // What it says.
   QString Text() const;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void FitText();
   void CentreOnScreen();
 
+  const DialogFrame frame_;
+  QLayout* content_ = nullptr;
   QLabel* text_;
   QScrollArea* text_area_;
   QPushButton* ok_;

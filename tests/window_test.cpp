@@ -218,6 +218,34 @@ TEST_F(WindowTest, TheMessageFitsOnOneLine) {
   EXPECT_LE(dialog_width, form->screen()->geometry().width() / 2 + 50);
 }
 
+// Where the program draws the dialog's frame itself (Wayland): a fixed size,
+// no frame from the desktop, and in its title bar the close box alone,
+// which closes the dialog as Escape does.
+TEST_F(WindowTest, AnOwnFrameHasTheCloseBoxAloneAndItCloses) {
+  TMessageDialog dialog(QStringLiteral("a message"), DialogFrame::kOwn);
+  EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+  QStringList buttons;
+  QAbstractButton* close_box = nullptr;
+  for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+    const bool is_ok = qobject_cast<QPushButton*>(button) != nullptr;
+    buttons << (is_ok ? button->text() : button->accessibleName());
+    if (!is_ok) close_box = button;
+  }
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"Close", "OK"}));
+  ASSERT_NE(close_box, nullptr);
+
+  bool was_fixed = false;
+  WhenModalDialogOpens([&](QWidget& shown) {
+    was_fixed = shown.minimumSize() == shown.maximumSize() && shown.size() == shown.minimumSize();
+    QTest::mouseClick(close_box, Qt::LeftButton);
+  });
+  dialog.Execute();
+  EXPECT_TRUE(was_fixed);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
 TEST_F(WindowTest, ALongMessageWrapsAtHalfTheScreenAndNeverPassesIt) {
   const QRect screen = form->screen()->geometry();
   for (const int words : {60, 20000}) {

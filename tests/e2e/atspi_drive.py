@@ -4,7 +4,9 @@ technology does, for the end-to-end tests where no other input reaches it.
     atspi_drive.py APPLICATION showing           waits until its frame shows
     atspi_drive.py APPLICATION set TEXT_NAME VALUE
     atspi_drive.py APPLICATION press BUTTON_NAME
-    atspi_drive.py APPLICATION text TEXT_NAME    prints the box's text"""
+    atspi_drive.py APPLICATION text TEXT_NAME    prints the box's text
+    atspi_drive.py APPLICATION size ROLE NAME    prints "WIDTH HEIGHT" of a
+                                                 control, once it is there"""
 import sys
 import time
 
@@ -54,5 +56,13 @@ elif verb == "press":
     control(app, "push button", sys.argv[3]).queryAction().doAction(0)
 elif verb == "text":
     sys.stdout.write(control(app, "text", sys.argv[3]).queryText().getText(0, -1))
+elif verb == "size":
+    deadline = time.time() + 15
+    while (found := find(app, sys.argv[3], sys.argv[4])) is None and time.time() < deadline:
+        time.sleep(0.2)
+    if found is None:
+        sys.exit(f"no {sys.argv[3]} named {sys.argv[4]!r}")
+    extents = found.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    print(extents.width, extents.height)
 else:
     sys.exit(f"unknown verb {verb!r}")
