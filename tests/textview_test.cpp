@@ -157,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"Tabs", Repeated(u"field\tvalue\t\tx\t", 4000)},
                     LineCase{"NoSpaces", std::u16string(70000, u'x')},
                     LineCase{"Pairs", Repeated(u"a\U0001F600b \U0001F44D", 9000)},
-                    LineCase{"Marks", Repeated(std::u16string(u"a\x0001b\x00ADc ", 6), 3000)}),
+                    LineCase{"Marks",
+                             Repeated(std::u16string{u'a', u'\x0001', u'b', u'\x00AD', u'c', u' '},
+                                      3000)}),
     [](const testing::TestParamInfo<LineCase>& param) { return std::string(param.param.name); });
 
 struct MoveCase {
