@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,10 @@ Outcome ConvertInput(const std::string& name, const Options& options, Output& ou
     Say(shown + ": " + input.Error());
     return Outcome::kUnreadable;
   }
+  if (!options.output && input.IsStandardOutput()) {
+    Say(shown + ": input file is output file");
+    return Outcome::kUnreadable;
+  }
   Converter converter(
       options.operation, block.size(),
       options.lenient ? ByteDecoder::Malformed::kKept : ByteDecoder::Malformed::kStops);
@@ -103,10 +108,7 @@ Outcome ConvertInput(const std::string& name, const Options& options, Output& ou
   return outcome;
 }
 
-}  // namespace
-
-int Run(int argc, char** argv) {
-  SetUpStandardStreams();
+int ConvertAll(int argc, char** argv) {
   const auto parsed = ParseArguments(argc, argv);
   if (const auto* problem = std::get_if<std::string>(&parsed)) {
     Say(*problem + "\nTry 'corvuna-cli --help'.");
@@ -131,13 +133,27 @@ int Run(int argc, char** argv) {
     if (outcome == Outcome::kStopped) return kFailed;
     all_read = all_read && outcome == Outcome::kConverted;
   }
-  if (options.verbose && options.lenient) {
+  if (options.verbose) {
     Say(std::to_string(kept_escapes) + (kept_escapes == 1
                                             ? " malformed escape kept as it stood"
                                             : " malformed escapes kept as they stood"));
   }
   if (!all_read) return kFailed;
   return output.Commit() ? 0 : kFailed;
+}
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+  SetUpStandardStreams();
+  try {
+    return ConvertAll(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // As GNU programs say it; by then the output's temporary file is gone
+    // and FILE is as it was. Nothing here may need memory.
+    WriteStandardError("corvuna-cli: memory exhausted\n");
+    return kFailed;
+  }
 }
 
 }  // namespace corvuna::cli

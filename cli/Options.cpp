@@ -37,6 +37,13 @@ struct Raw {
   bool version = false;
 };
 
+// An option as getopt_long names it in its messages: in single quotes.
+std::string AsGetoptShows(std::string_view option) {
+  return option.find_first_of("'\n\t\x1b") == std::string_view::npos
+             ? "'" + std::string(option) + "'"
+             : Quoted(option);
+}
+
 // The long option that written (what follows "--", before any "=") names:
 // itself, or the one option it begins; what is wrong otherwise.
 std::variant<const KnownOption*, std::string> LongOption(std::string_view written) {
@@ -46,11 +53,11 @@ std::variant<const KnownOption*, std::string> LongOption(std::string_view writte
     if (option.long_name.starts_with(written)) begun.push_back(&option);
   }
   if (begun.size() == 1) return begun.front();
-  if (begun.empty()) return "unknown option " + Quoted("--" + std::string(written));
+  if (begun.empty()) return "unrecognized option " + AsGetoptShows("--" + std::string(written));
   std::string problem =
-      "option " + Quoted("--" + std::string(written)) + " is ambiguous; possibilities:";
+      "option " + AsGetoptShows("--" + std::string(written)) + " is ambiguous; possibilities:";
   for (const KnownOption* option : begun)
-    problem += " " + Quoted("--" + std::string(option->long_name));
+    problem += " " + AsGetoptShows("--" + std::string(option->long_name));
   return problem;
 }
 
@@ -85,11 +92,12 @@ class Reader {
     const auto found = LongOption(written.substr(0, equals));
     if (const auto* problem = std::get_if<std::string>(&found)) return *problem;
     const KnownOption& option = *std::get<const KnownOption*>(found);
-    if (equals == std::string_view::npos) return Take(option, std::nullopt);
+    if (equals == std::string_view::npos) return Take(option, std::nullopt, Form::kLong);
     if (!option.takes_value) {
-      return "option " + Quoted("--" + std::string(option.long_name)) + " takes no value";
+      return "option " + AsGetoptShows("--" + std::string(option.long_name)) +
+             " doesn't allow an argument";
     }
-    return Take(option, written.substr(equals + 1));
+    return Take(option, written.substr(equals + 1), Form::kLong);
   }
 
   // One or more short options, the last of them perhaps with its value.
@@ -100,21 +108,23 @@ class Reader {
             return known.short_name != '\0' && known.short_name == letters[k];
           });
       if (option == kKnownOptions.end())
-        return "unknown option " + Quoted("-" + std::string(1, letters[k]));
+        return "invalid option -- " + AsGetoptShows(std::string(1, letters[k]));
       if (option->takes_value) {
         const std::string_view rest = letters.substr(k + 1);
-        return Take(*option, rest.empty() ? std::nullopt : std::optional(rest));
+        return Take(*option, rest.empty() ? std::nullopt : std::optional(rest), Form::kShort);
       }
-      if (auto problem = Take(*option, std::nullopt)) return problem;
+      if (auto problem = Take(*option, std::nullopt, Form::kShort)) return problem;
       if (raw_.help || raw_.version) break;
     }
     return std::nullopt;
   }
 
+  // How an option was written: "-o" or "--output".
+  enum class Form { kShort, kLong };
+
   // Sets what option names, with its value: given, or the next argument.
-  std::optional<std::string> Take(const KnownOption& option,
-                                  std::optional<std::string_view> value) {
-    const std::string shown = "--" + std::string(option.long_name);
+  std::optional<std::string> Take(const KnownOption& option, std::optional<std::string_view> value,
+                                  Form form) {
     switch (option.name) {
       case Name::kHelp:
         raw_.help = true;
@@ -129,22 +139,26 @@ class Reader {
         raw_.verbose = true;
         return std::nullopt;
       case Name::kType:
-        return Value(shown, value, raw_.type);
+        return Value(option, form, value, raw_.type);
       case Name::kOutput:
-        return Value(shown, value, raw_.output);
+        return Value(option, form, value, raw_.output);
     }
     return std::nullopt;
   }
 
-  std::optional<std::string> Value(const std::string& shown, std::optional<std::string_view> value,
+  std::optional<std::string> Value(const KnownOption& option, Form form,
+                                   std::optional<std::string_view> value,
                                    std::optional<std::string>& into) {
+    const std::string shown = "--" + std::string(option.long_name);
     if (into) return shown + " given twice";
     if (value) {
       into = std::string(*value);
     } else if (i_ + 1 < argc_) {
       into = std::string(argv_[++i_]);
+    } else if (form == Form::kShort) {
+      return "option requires an argument -- " + AsGetoptShows(std::string(1, option.short_name));
     } else {
-      return shown + " needs a value";
+      return "option " + AsGetoptShows(shown) + " requires an argument";
     }
     if (into->empty()) return shown + " needs a value, not an empty one";
     return std::nullopt;
@@ -172,6 +186,7 @@ std::variant<Options, std::string> ParseArguments(int argc, char** argv) {
   if (options.inputs.empty()) options.inputs.push_back("-");
   options.output = raw.output;
   options.verbose = raw.verbose;
+  if (raw.verbose && !raw.lenient) return std::string("--verbose is for decode --lenient");
   if (command == "decode") {
     if (raw.type) return std::string("--type is for encode");
     options.operation = Operation::kDecode;

@@ -34,6 +34,10 @@ class Input {
 
   // Why the input cannot be read; empty while it can.
   const std::string& Error() const { return error_; }
+  // Whether this input is the very file standard output writes to, and not
+  // read to its end yet: converting it would read its own output back
+  // without end, as cat refuses to.
+  bool IsStandardOutput() const;
   // Up to buffer.size() bytes: how many, 0 at the end, -1 with Error() set.
   std::ptrdiff_t Read(std::span<char> buffer);
   // What the input gave from where it started, read again at offset, for

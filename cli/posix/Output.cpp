@@ -23,7 +23,12 @@
 // shell's > decides; a new FILE needs a directory the user may write.
 // Every signal that ends the program removes the temporary file first.
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -44,10 +49,19 @@
 namespace corvuna::cli {
 namespace {
 
-// The signals whose default action ends the program, as sort lists them.
-constexpr std::array kEndingSignals = {SIGALRM,   SIGHUP,  SIGINT,  SIGIO,   SIGPIPE,
-                                       SIGPROF,   SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
-                                       SIGVTALRM, SIGXCPU, SIGXFSZ};
+// The signals whose default action ends the program and that a program
+// may catch: those of POSIX and Linux, and the real-time ones.
+const std::vector<int>& EndingSignals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> list = {SIGABRT, SIGALRM,   SIGBUS,  SIGFPE,  SIGHUP,  SIGILL,
+                             SIGINT,  SIGIO,     SIGPIPE, SIGPROF, SIGPWR,  SIGQUIT,
+                             SIGSEGV, SIGSTKFLT, SIGSYS,  SIGTERM, SIGTRAP, SIGUSR1,
+                             SIGUSR2, SIGVTALRM, SIGXCPU, SIGXFSZ};
+    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) list.push_back(real_time);
+    return list;
+  }();
+  return signals;
+}
 
 // The temporary file's name, for the signal handler, which may touch
 // nothing but a fixed buffer and a flag.
@@ -63,7 +77,7 @@ void RemoveTemporaryAndEnd(int signal) {
 // The signals that end the program remove the temporary file first; those
 // that the program was started to ignore stay ignored.
 void CatchEndingSignals() {
-  for (const int signal : kEndingSignals) {
+  for (const int signal : EndingSignals()) {
     struct sigaction old {};
     sigaction(signal, nullptr, &old);
     if (old.sa_handler == SIG_IGN) continue;
@@ -81,7 +95,7 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (const int signal : kEndingSignals) sigaddset(&held, signal);
+    for (const int signal : EndingSignals()) sigaddset(&held, signal);
     sigprocmask(SIG_BLOCK, &held, &before_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
@@ -140,10 +154,35 @@ Resolved Resolve(const std::string& path) {
   return {at, false, ELOOP};
 }
 
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// As mkstemp, for name ending in "XXXXXX", but created with mode, which
+// the system then masks as it masks any new file's: by the umask, or by the
+// directory's default access control list.
+int CreateUnique(std::string& name, mode_t mode) {
+  static constexpr std::string_view kLetters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, 0) != sizeof bits) return -1;
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+      name[i] = kLetters[bits % kLetters.size()];
+      bits /= kLetters.size();
+    }
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Whether the file or directory at path is append-only (chattr +a), which
+// access() does not tell: such a file cannot be truncated, nor a name in
+// such a directory removed or renamed over.
+bool IsAppendOnly(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool append_only = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+  close(fd);
+  return append_only;
 }
 
 std::string TemporaryDirectory() {
@@ -189,18 +228,44 @@ std::optional<std::vector<std::string>> AttributeNames(const std::string& path, 
   return split;
 }
 
+// Whether a write by this program leaves a file's set-ID bits: the kernel
+// clears them on a write by a process without CAP_FSETID.
+bool WritesKeepSetIdBits() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> capabilities{};
+  if (syscall(SYS_capget, &header, capabilities.data()) != 0) return false;
+  return (capabilities[0].effective & (1U << CAP_FSETID)) != 0;
+}
+
+// The mode new content of a file of mode old keeps, as a write would leave
+// it: without the set-user-ID bit, and without the set-group-ID bit where
+// it marks the group's execution, unless the program may keep them.
+mode_t ModeAfterWrite(mode_t old) {
+  mode_t mode = old & 07777;
+  if (WritesKeepSetIdBits()) return mode;
+  mode &= ~static_cast<mode_t>(S_ISUID);
+  if ((mode & S_IXGRP) != 0) mode &= ~static_cast<mode_t>(S_ISGID);
+  return mode;
+}
+
+// The capabilities a program file grants, which no write carries to new
+// content: the kernel removes them on every write.
+constexpr std::string_view kCapabilities = "security.capability";
+
 // Gives the temporary file fd what the file at path has, whose status is
-// old: its owner and group, its mode, and its extended attributes (the
-// access control list and security labels among them), and no attribute
-// that the file lacks. False where the user may not give one of them.
+// old: its owner and group, its mode as a write would leave it, and its
+// extended attributes (the access control list and security labels among
+// them) but its capabilities, and no attribute that the file lacks. False
+// where the user may not give one of them.
 bool GiveProperties(int fd, const std::string& path, const struct stat& old) {
   if (fchown(fd, old.st_uid, old.st_gid) != 0) return false;
   // After the owner, which clears the set-ID bits; before the access
   // control list, whose mask the group's bits are.
-  if (fchmod(fd, old.st_mode & 07777) != 0) return false;
-  const auto wanted = AttributeNames(path, -1);
+  if (fchmod(fd, ModeAfterWrite(old.st_mode)) != 0) return false;
+  auto wanted = AttributeNames(path, -1);
   const auto inherited = AttributeNames({}, fd);
   if (!wanted || !inherited) return false;
+  std::erase(*wanted, kCapabilities);
   for (const std::string& name : *inherited) {
     if (std::find(wanted->begin(), wanted->end(), name) == wanted->end() &&
         fremovexattr(fd, name.c_str()) != 0) {
@@ -233,7 +298,8 @@ class File final : public OutputFile {
   bool Open(const std::string& given) override;
   bool Write(std::string_view bytes) override;
   bool Commit() override;
-  bool OpenTemporary(const std::string& directory, const std::string& prefix);
+  // The temporary file, made with the mode creation (see CreateUnique).
+  bool OpenTemporary(const std::string& directory, const std::string& prefix, mode_t creation);
   bool Replace();
   bool CopyInPlace();
   void RemoveTemporary();
@@ -250,14 +316,14 @@ class File final : public OutputFile {
   bool existed = false;
 };
 
-bool File::OpenTemporary(const std::string& directory, const std::string& prefix) {
+bool File::OpenTemporary(const std::string& directory, const std::string& prefix, mode_t creation) {
   std::string name = directory + "/" + prefix + "XXXXXX";
   if (name.size() >= sizeof g_temporary) {
     errno = ENAMETOOLONG;
     return false;
   }
   const SignalsHeld held;
-  const int opened = mkstemp(name.data());
+  const int opened = CreateUnique(name, creation);
   if (opened < 0) return false;
   fd = opened;
   temporary = name;
@@ -307,13 +373,23 @@ bool File::Open(const std::string& given) {
     Failed(errno);
     return false;
   }
+  if (existed && IsAppendOnly(target)) {
+    Failed(EPERM);
+    return false;
+  }
   CatchEndingSignals();
   // A file named through a descriptor may be one of the inputs: it is
   // written once they are read.
   const std::string directory = resolved.descriptor ? TemporaryDirectory() : Directory(target);
   const std::string prefix = resolved.descriptor ? "corvuna-" : Name(target) + ".corvuna-";
-  const bool in_place = resolved.descriptor || (existed && status.st_nlink > 1);
-  if (!in_place && OpenTemporary(directory, prefix)) {
+  // In an append-only directory a temporary file could be neither renamed
+  // nor removed.
+  const bool beside = !IsAppendOnly(directory);
+  const bool in_place = resolved.descriptor || (existed && status.st_nlink > 1) || !beside;
+  // A new FILE is made as > would make it; what will replace a file is
+  // private until it has that file's properties.
+  const mode_t creation = existed ? 0600 : 0666;
+  if (!in_place && OpenTemporary(directory, prefix, creation)) {
     mode = Mode::kReplace;
     return true;
   }
@@ -323,7 +399,8 @@ bool File::Open(const std::string& given) {
     Say(Quoted(target == path ? directory : path) + ": " + ErrorText(errno));
     return false;
   }
-  if (OpenTemporary(directory, prefix) || OpenTemporary(TemporaryDirectory(), "corvuna-")) {
+  if ((beside && OpenTemporary(directory, prefix, 0600)) ||
+      OpenTemporary(TemporaryDirectory(), "corvuna-", 0600)) {
     return true;
   }
   Say(Quoted(TemporaryDirectory()) + ": " + ErrorText(errno));
@@ -352,20 +429,25 @@ bool File::Replace() {
       return false;
     }
     if (!GiveProperties(fd, target, old)) return CopyInPlace();
-  } else {
-    fchmod(fd, NewFileMode());
   }
-  if (fsync(fd) != 0 || close(std::exchange(fd, -1)) != 0) {
+  if (fsync(fd) != 0) {
     Failed(errno);
     return false;
   }
   {
     const SignalsHeld held;
     if (rename(temporary.c_str(), target.c_str()) != 0) {
+      // A file mounted over its name (a bind mount) cannot be replaced,
+      // only written.
+      if (errno == EBUSY) return CopyInPlace();
       Failed(errno);
       return false;
     }
     KeepTemporary();
+  }
+  if (close(std::exchange(fd, -1)) != 0) {
+    Failed(errno);
+    return false;
   }
   // The new name lasts once its directory is on the disk.
   const int directory = open(Directory(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -393,7 +475,8 @@ bool File::CopyInPlace() {
     if (got == 0) break;
     if (got < 0 || !WriteAll(into, block.data(), static_cast<std::size_t>(got))) error = errno;
   }
-  if (error == 0 && fsync(into) != 0) error = errno;
+  // A pseudo-file (/proc/self/comm) cannot be synced and needs no sync.
+  if (error == 0 && fsync(into) != 0 && errno != EINVAL) error = errno;
   if (close(into) != 0 && error == 0) error = errno;
   if (error != 0) {
     Say(Quoted(path) + ": " + ErrorText(error) +
@@ -407,7 +490,12 @@ bool File::CopyInPlace() {
 
 bool File::Write(std::string_view bytes) {
   if (WriteAll(fd, bytes.data(), bytes.size())) return true;
-  Failed(errno);
+  // A temporary file away from FILE is on another disk, and named.
+  if (!temporary.empty() && Directory(temporary) != Directory(target)) {
+    Say("write failed: " + Quoted(temporary) + ": " + ErrorText(errno));
+  } else {
+    Failed(errno);
+  }
   return false;
 }
 

@@ -74,6 +74,17 @@ Input::~Input() {
   if (owned_) close(static_cast<int>(handle_));
 }
 
+bool Input::IsStandardOutput() const {
+  const int fd = static_cast<int>(handle_);
+  struct stat input {};
+  struct stat output {};
+  if (fstat(fd, &input) != 0 || fstat(STDOUT_FILENO, &output) != 0) return false;
+  if (!S_ISREG(input.st_mode) || input.st_dev != output.st_dev || input.st_ino != output.st_ino) {
+    return false;
+  }
+  return lseek(fd, 0, SEEK_CUR) < input.st_size;
+}
+
 std::ptrdiff_t Input::Read(std::span<char> buffer) {
   while (true) {
     const ssize_t got = read(static_cast<int>(handle_), buffer.data(), buffer.size());

@@ -131,6 +131,24 @@ Input::~Input() {
   if (owned_) CloseHandle(Handle(handle_));
 }
 
+bool Input::IsStandardOutput() const {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  BY_HANDLE_FILE_INFORMATION input_file{};
+  BY_HANDLE_FILE_INFORMATION output_file{};
+  if (GetFileType(Handle(handle_)) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(Handle(handle_), &input_file) ||
+      !GetFileInformationByHandle(output, &output_file) ||
+      input_file.dwVolumeSerialNumber != output_file.dwVolumeSerialNumber ||
+      input_file.nFileIndexHigh != output_file.nFileIndexHigh ||
+      input_file.nFileIndexLow != output_file.nFileIndexLow) {
+    return false;
+  }
+  LARGE_INTEGER at{};
+  LARGE_INTEGER size{};
+  return SetFilePointerEx(Handle(handle_), LARGE_INTEGER{}, &at, FILE_CURRENT) &&
+         GetFileSizeEx(Handle(handle_), &size) && at.QuadPart < size.QuadPart;
+}
+
 std::ptrdiff_t Input::Read(std::span<char> buffer) {
   DWORD got = 0;
   if (ReadFile(Handle(handle_), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {

@@ -85,10 +85,24 @@ expect "a short option's value joined" 0 "a+b" -
 printf '%%zz' | run decode --len -vo "$work/grouped"
 [ "$status" -eq 0 ] && [ "$(cat "$work/grouped")" = "%zz" ] || fail "-vo FILE grouped"
 echo "ok: short options grouped, the last with its value"
+# What is wrong with an option, in getopt_long's words.
 run --ver
-expect_misuse "an ambiguous prefix" "option --ver is ambiguous; possibilities: --version --verbose"
+expect_misuse "an ambiguous prefix" "option '--ver' is ambiguous; possibilities: '--version' '--verbose'$"
 run --bogus --help
-expect_misuse "a bad option before --help" "unknown option --bogus"
+expect_misuse "a bad option before --help" "unrecognized option '--bogus'$"
+run encode -x
+expect_misuse "an unknown short option" "invalid option -- 'x'$"
+run encode --output
+expect_misuse "a long option without its value" "option '--output' requires an argument$"
+run encode -o
+expect_misuse "a short option without its value" "option requires an argument -- 'o'$"
+run --help=yes
+expect_misuse "a value for an option that takes none" "option '--help' doesn't allow an argument$"
+for args in "encode -v" "decode --verbose"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect_misuse "'$args' without --lenient" "--verbose is for decode --lenient$"
+done
 
 # Used wrongly: exit status 2, one line of what is wrong and a pointer to --help.
 for args in "" "frobnicate" "encode --type path" "decode --type url" "encode --bogus" "encode -o" \
@@ -320,6 +334,32 @@ file_case "a full disk during the in-place copy: the whole output kept, and name
   "$big_with_link" 'LD_PRELOAD=$write_faults CORVUNA_TEST_FILE=o CORVUNA_TEST_FULL_AFTER=1000 "$C" encode -t raw big -o o' \
   1 "^corvuna-cli: o: No space left on device; it is left part written, and the whole output is kept in .*/o\.corvuna-" \
   'kept=$(ls o.corvuna-*) && cmp -s "$kept" expected && rm "$kept" && [ "$(stat -c %h o)" = 2 ]'
+# An input that is the file standard output writes to would be read back
+# for ever: refused, as cat refuses it, and the others converted. (A file
+# size limit ends the run should it read on.)
+file_case "an input that is the output, appended to" \
+  "printf 'abc def\\n' >f" '(ulimit -f 100; "$C" encode -t raw f >>f)' \
+  1 "^corvuna-cli: f: input file is output file$" '[ "$(cat f)" = "abc def" ]'
+file_case "an input that is the output, decoded" \
+  "printf '%%41' >f" '(ulimit -f 100; "$C" decode f >>f)' 1 "^corvuna-cli: f: input file is output file$" '[ "$(cat f)" = %41 ]'
+file_case "an input that is the output, opened read-write" \
+  "printf 'a b' >f" '(ulimit -f 100; "$C" encode f 1<>f)' 1 "^corvuna-cli: f: input file is output file$" '[ "$(cat f)" = "a b" ]'
+file_case "standard input that is the output" \
+  "printf 'a b' >f" '(ulimit -f 100; "$C" encode -t raw - <f >>f)' \
+  1 "^corvuna-cli: \(standard input\): input file is output file$" '[ "$(cat f)" = "a b" ]'
+file_case "an input that is the output, among others" \
+  "printf 'x' >f; printf 'a' >g" '(ulimit -f 100; "$C" encode -t raw g f g >>f)' \
+  1 "^corvuna-cli: f: input file is output file$" '[ "$(cat f)" = xaa ]'
+# Written out from TMPDIR (FILE named through a descriptor): a full TMPDIR
+# is named, not FILE.
+file_case "a full TMPDIR, named" \
+  "printf 'a b' >f; mkdir tmp" \
+  'TMPDIR=$PWD/tmp LD_PRELOAD=$write_faults CORVUNA_TEST_FILE=$PWD/tmp/ CORVUNA_TEST_FULL_AFTER=0 "$C" encode -t raw -o /dev/stdin <f' \
+  1 "^corvuna-cli: write failed: .*/tmp/corvuna-[A-Za-z0-9]{6}: No space left on device$" \
+  '[ "$(cat f)" = "a b" ] && [ -z "$(ls tmp)" ]'
+# A pseudo-file cannot be synced; it is written all the same.
+file_case "-o /proc/self/comm: written, nothing left in TMPDIR" \
+  'mkdir tmp' 'printf ab | TMPDIR=$PWD/tmp "$C" encode -t raw -o /proc/self/comm' 0 - '[ -z "$(ls tmp)" ]'
 file_case "a symbolic-link loop: said, the links kept" \
   'ln -s lb la; ln -s la lb' 'printf z | "$C" encode -t raw -o la' \
   1 "^corvuna-cli: la: Too many levels of symbolic links$" '[ -L la ] && [ -L lb ]'
@@ -344,6 +384,10 @@ if setfacl -m u:nobody:r "$work/one" 2>/dev/null && setfacl -b "$work/one"; then
     'printf x >f; chmod 600 f; setfacl -m g:nogroup:r f; getfacl -c f >before' \
     '"$C" encode -t raw -o f "$work/one"' 0 - \
     '[ "$(getfacl -c f)" = "$(cat before)" ] && getfacl -c f | grep -qx "group::---"'
+  file_case "a new file in a directory with a default ACL, as > makes it" \
+    'mkdir d; setfacl -d -m u:nobody:rw,m::rwx d; (umask 077; printf x >d/by-shell)' \
+    '(umask 077; printf x | "$C" encode -o d/new)' 0 - \
+    '[ "$(getfacl -c d/new)" = "$(getfacl -c d/by-shell)" ] && getfacl -c d/new | grep -qx "mask::rw-"'
   file_case "no access control list where there was none" \
     'mkdir d; setfacl -d -m u:nobody:rwx d; printf x >d/f; setfacl -b d/f; chmod 600 d/f' \
     '"$C" encode -t raw -o d/f "$work/one"' 0 - '[ "$(getfacl -c d/f | grep -c nobody)" = 0 ] && [ "$(stat -c %a d/f)" = 600 ]'
@@ -359,7 +403,64 @@ else
   echo "skipped: extended attributes (not on this file system)"
 fi
 
+# Out of memory: said as GNU programs say it, FILE as it was, no temporary
+# file, whatever the limit that is met first. (Tried at limits from where
+# the program cannot even start to where it runs; the sanitizers' build
+# cannot start under any of them.)
+echo keep >"$work/oom-target"
+oom_said=no
+limits=$(seq 4000 250 12000)
+grep -qa __asan_init "$cli" && limits=""
+for limit in $limits; do
+  # (The shell's own word on an abort goes elsewhere.)
+  { (ulimit -v "$limit"; exec "$cli" encode -t raw "$work/zeros3" -o "$work/oom-target") 2>"$work/err" >/dev/null; } 2>/dev/null
+  status=$?
+  [ "$status" -eq 127 ] && continue  # the loader itself ran out
+  [ -z "$(find "$work" -name 'oom-target.corvuna-*')" ] || fail "under ulimit -v $limit: a temporary file left"
+  [ "$(cat "$work/oom-target")" = keep ] || [ "$status" -eq 0 ] || fail "under ulimit -v $limit: FILE touched"
+  # Just above the loader's limit, the C++ runtime has no room to throw at
+  # all, and aborts; even then nothing is left behind.
+  [ "$status" -eq 134 ] && grep -qx "terminate called without an active exception" "$work/err" && continue
+  [ "$status" -ne 0 ] && [ "$status" -ne 1 ] && fail "under ulimit -v $limit: status $status, $(cat "$work/err")"
+  if [ "$status" -eq 1 ]; then
+    grep -qx "corvuna-cli: memory exhausted" "$work/err" || fail "under ulimit -v $limit: $(cat "$work/err")"
+    oom_said=yes
+  fi
+  [ "$status" -eq 0 ] && break
+done
+if [ "$oom_said" = yes ]; then echo "ok: out of memory said, FILE kept"; else echo "skipped: out of memory (no limit met it)"; fi
+
+# chattr +a: an append-only FILE is refused before anything is read (the
+# input never ends), and a temporary file is never made in an append-only
+# directory, where it could not be removed.
+mkdir "$work/append-only"
+if chattr +a "$work/append-only" 2>/dev/null && chattr -a "$work/append-only"; then
+  file_case "an append-only FILE, refused before reading" \
+    'printf keep >f; chattr +a f' 'timeout 5 "$C" encode -o f /dev/zero' \
+    1 "^corvuna-cli: f: Operation not permitted$" 'chattr -a f; [ "$(cat f)" = keep ]'
+  file_case "a FILE in an append-only directory, written in place" \
+    'mkdir d; printf old >d/f; chattr +a d' '"$C" encode -t raw -o d/f "$work/one"' 0 - \
+    'listed=$(ls -a d | tr "\n" " "); chattr -a d; [ "$(cat d/f)" = a ] && [ "$listed" = ". .. f " ]'
+  file_case "a new FILE in an append-only directory" \
+    'mkdir d; chattr +a d' '"$C" encode -t raw -o d/new "$work/one"' 0 - \
+    'listed=$(ls -a d | tr "\n" " "); chattr -a d; [ "$(cat d/new)" = a ] && [ "$listed" = ". .. new " ]'
+else
+  echo "skipped: append-only files (not on this file system)"
+fi
+
 if [ "$(id -u)" -eq 0 ]; then
+  # File capabilities are never carried to new content, replaced or written
+  # in place (CAP_NET_RAW, in the form setcap writes).
+  capability="python3 -c 'import os, struct; os.setxattr(\"c\", \"security.capability\", struct.pack(\"<5I\", 0x02000001, 1 << 13, 0, 0, 0))'"
+  no_capability="python3 -c 'import os, sys; sys.exit(\"security.capability\" in os.listxattr(\"c\"))'"
+  file_case "file capabilities not carried to a replacing file" \
+    "printf x >c; chmod 755 c; $capability" '"$C" encode -t raw -o c "$work/one"' 0 - \
+    "[ \"\$(cat c)\" = a ] && $no_capability"
+  file_case "file capabilities not carried when written in place" \
+    "printf x >c; ln c c2; $capability" '"$C" encode -t raw -o c "$work/one"' 0 - "$no_capability"
+  # Set-ID bits as a write leaves them: root's (CAP_FSETID) kept.
+  file_case "set-ID bits kept by root, as its write keeps them" \
+    'printf x >s; chmod 6755 s' '"$C" encode -t raw -o s "$work/one"' 0 - '[ "$(stat -c %a s)" = 6755 ]'
   # A device node of our own, in our own directory, never the machine's.
   mknod "$work/null" c 1 3
   run encode "$work/one" -o "$work/null"
@@ -414,6 +515,29 @@ if [ "$(id -u)" -eq 0 ]; then
   [ "$status" -eq 0 ] && [ "$(cat "$work/theirs/grouped")" = a ] && [ "$(stat -c %g "$work/theirs/grouped")" = 0 ] ||
     fail "-o onto a file whose group the user may not give: $(stat -c %g "$work/theirs/grouped"), $(cat "$work/err")"
   echo "ok: a group that cannot be given keeps FILE in place, its group kept"
+  # Another user's write drops set-user-ID, and set-group-ID where the group
+  # may execute; so does replacing the file.
+  for modes in 6775:775 2664:2664 4644:644; do
+    printf x >"$work/theirs/setid"
+    chown 65534:65534 "$work/theirs/setid"
+    chmod "${modes%:*}" "$work/theirs/setid"
+    as_nobody "$cli" encode -t raw "$work/one" -o "$work/theirs/setid" 2>"$work/err"
+    [ "$(stat -c %a "$work/theirs/setid")" = "${modes#*:}" ] ||
+      fail "set-ID bits of ${modes%:*} after another user's run: $(stat -c %a "$work/theirs/setid"), $(cat "$work/err")"
+  done
+  echo "ok: set-ID bits as another user's write leaves them"
+  # A FILE mounted over its name cannot be renamed over: written in place.
+  printf old >"$work/mounted-from"
+  printf x >"$work/mount-point"
+  if mount --bind "$work/mounted-from" "$work/mount-point" 2>/dev/null; then
+    run encode -t raw "$work/one" -o "$work/mount-point"
+    umount "$work/mount-point"
+    expect "-o onto a bind mount" 0 "" -
+    [ "$(cat "$work/mounted-from")" = a ] || fail "-o onto a bind mount: '$(cat "$work/mounted-from")'"
+    [ -z "$(find "$work" -name 'mount-point.corvuna-*')" ] || fail "-o onto a bind mount left a temporary file"
+  else
+    echo "skipped: a bind-mounted FILE (no mount here)"
+  fi
 fi
 long=$(printf 'n%.0s' $(seq 250))
 printf 'x' >"$work/$long"
@@ -422,13 +546,17 @@ expect "-o onto a name too long for a temporary file beside it" 0 "" -
 [ "$(cat "$work/$long")" = a ] || fail "-o onto a long name"
 echo "ok: -o onto a long name"
 
-# No temporary file survives a signal, and FILE stays as it was.
-for signal in INT TERM HUP PIPE; do
+# No temporary file survives a signal that ends the program, any of them,
+# and FILE stays as it was.
+for signal in INT TERM HUP PIPE ABRT ALRM BUS FPE ILL IO PROF PWR QUIT SEGV STKFLT SYS TRAP USR1 USR2 \
+  VTALRM XCPU XFSZ RTMIN RTMIN+5 RTMAX; do
   printf 'keep' >"$work/signalled"
   mkfifo "$work/slow"
   (
-    # (A shell starts what it runs in the background with SIGINT ignored.)
-    env --default-signal=INT "$cli" encode -o "$work/signalled" "$work/slow" &
+    # (A shell starts what it runs in the background with SIGINT and
+    # SIGQUIT ignored.)
+    ulimit -c 0
+    env --default-signal=INT,QUIT "$cli" encode -o "$work/signalled" "$work/slow" &
     pid=$!
     exec 7>"$work/slow"
     printf 'some input' >&7
@@ -442,7 +570,7 @@ for signal in INT TERM HUP PIPE; do
   [ -z "$(find "$work" -name 'signalled.corvuna-*')" ] || fail "SIG$signal left the temporary file"
   [ "$(cat "$work/signalled")" = keep ] || fail "SIG$signal touched FILE"
 done
-echo "ok: no temporary file survives SIGINT, SIGTERM, SIGHUP or SIGPIPE"
+echo "ok: no temporary file survives any signal that ends the program"
 
 # A full disk, and a reader that goes away.
 run encode "$work/in" -t string >/dev/null

@@ -1,5 +1,6 @@
 // Loaded into corvuna-cli by its behaviour tests (LD_PRELOAD), to meet it at
-// the worst moment while it writes one file, CORVUNA_TEST_FILE:
+// the worst moment while it writes one file, CORVUNA_TEST_FILE (or any file
+// in it, when it ends in "/"):
 // - CORVUNA_TEST_FULL_AFTER=N: writes into it fail with "No space left on
 //   device" once N bytes are in it, as on a full disk;
 // - CORVUNA_TEST_PAUSED=MARK: the first write into it creates the file MARK
@@ -23,7 +24,8 @@ Write RealWrite() {
   return real;
 }
 
-// Whether fd is open on the file under test.
+// Whether fd is open on the file under test, or, when CORVUNA_TEST_FILE
+// ends in "/", on any file in that directory.
 bool IsTheFile(int fd) {
   const char* file = std::getenv("CORVUNA_TEST_FILE");
   if (file == nullptr || fd <= 2) return false;
@@ -34,6 +36,11 @@ bool IsTheFile(int fd) {
   const ssize_t length = readlink(link.c_str(), opened, sizeof opened - 1);
   if (length < 0) return false;
   opened[length] = '\0';
+  const std::size_t size = std::strlen(file);
+  if (size > 0 && file[size - 1] == '/') {
+    const std::string directory = std::string(resolved) + "/";
+    return std::strncmp(opened, directory.c_str(), directory.size()) == 0;
+  }
   return std::strcmp(resolved, opened) == 0;
 }
 
