@@ -331,6 +331,28 @@ TEST_F(MemoTest, ScrollBarsShowOnlyWhenNeeded) {
   EXPECT_TRUE(memo->verticalScrollBar()->isVisible());
 }
 
+// A tool's offsets never split a character: a caret inside a surrogate pair
+// or a CR LF goes to the character's start, a span grows to whole ones.
+TEST_F(MemoTest, AToolsOffsetsLandBetweenCharacters) {
+  memo->SetText(std::u16string(u"a\U0001F600b\r\nc"));  // a, two units, b, CR LF, c
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(memo);
+  QAccessibleTextInterface* text = accessible->textInterface();
+  text->setCursorPosition(2);
+  EXPECT_EQ(memo->CaretPosition(), 1);
+  QTest::keyClicks(memo, "X");
+  EXPECT_EQ(memo->Text(), QString::fromUtf16(u"aX\U0001F600b\r\nc"));
+  text->setSelection(0, 3, 6);  // from inside the pair to between CR and LF
+  int start = 0;
+  int end = 0;
+  text->selection(0, &start, &end);
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(end, 7);
+  accessible->editableTextInterface()->insertText(6, "Y");
+  EXPECT_EQ(memo->Text(), QString::fromUtf16(u"aX\U0001F600bY\r\nc"));
+  accessible->editableTextInterface()->deleteText(3, 4);  // the pair's second half
+  EXPECT_EQ(memo->Text(), QString::fromUtf16(u"aXbY\r\nc"));
+}
+
 TEST_F(MemoTest, AScreenReaderReadsTheTextTheCaretAndTheSelection) {
   memo->SetText(std::u16string(u"first line\r\nsecond"));
   memo->Select(12, 18);

@@ -36,6 +36,16 @@ MemoAccessible::MemoAccessible(TMemo* memo) : QAccessibleWidget(memo, QAccessibl
 
 TMemo* MemoAccessible::Memo() const { return static_cast<TMemo*>(widget()); }
 
+text::Span MemoAccessible::Snapped(int start, int end) const {
+  const textview::Boundaries& boundaries = Memo()->TextBoundaries();
+  const auto inside = [&](int offset) { return std::clamp<Position>(offset, 0, Memo()->Length()); };
+  const Position from = boundaries.GraphemeStart(inside(std::min(start, end)));
+  if (start == end) return {from, from};
+  Position to = inside(std::max(start, end));
+  if (boundaries.GraphemeStart(to) != to) to = boundaries.NextGrapheme(to);
+  return start < end ? text::Span{from, to} : text::Span{to, from};
+}
+
 void* MemoAccessible::interface_cast(QAccessible::InterfaceType type) {
   if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
   if (type == QAccessible::EditableTextInterface && !Memo()->IsReadOnly()) {
@@ -63,19 +73,23 @@ void MemoAccessible::selection(int index, int* start, int* end) const {
 
 int MemoAccessible::selectionCount() const { return Memo()->Document().HasSelection() ? 1 : 0; }
 
-void MemoAccessible::addSelection(int start, int end) { Memo()->Select(start, end); }
+void MemoAccessible::addSelection(int start, int end) { setSelection(0, start, end); }
 
 void MemoAccessible::removeSelection(int) {
   Memo()->Select(Memo()->CaretPosition(), Memo()->CaretPosition());
 }
 
-void MemoAccessible::setSelection(int, int start, int end) { Memo()->Select(start, end); }
+void MemoAccessible::setSelection(int, int start, int end) {
+  const text::Span span = Snapped(start, end);
+  Memo()->Select(span.start, span.end);
+}
 
 int MemoAccessible::cursorPosition() const { return AccessibleOffset(Memo()->CaretPosition()); }
 
 void MemoAccessible::setCursorPosition(int position) {
-  Memo()->Select(position, position);
-  Memo()->EnsureVisible(position);
+  const Position at = Snapped(position, position).start;
+  Memo()->Select(at, at);
+  Memo()->EnsureVisible(at);
 }
 
 QString MemoAccessible::text(int start, int end) const { return Memo()->TextRange(start, end); }
@@ -135,17 +149,17 @@ QString MemoAccessible::attributes(int, int* start, int* end) const {
 }
 
 void MemoAccessible::deleteText(int start, int end) {
-  Memo()->Select(start, end);
+  setSelection(0, start, end);
   Memo()->DeleteSelection();
 }
 
 void MemoAccessible::insertText(int offset, const QString& text) {
-  Memo()->Select(offset, offset);
+  setCursorPosition(offset);
   Memo()->Insert(text);
 }
 
 void MemoAccessible::replaceText(int start, int end, const QString& text) {
-  Memo()->Select(start, end);
+  setSelection(0, start, end);
   Memo()->Insert(text);
 }
 

@@ -6,6 +6,8 @@
 
 #include <QAccessibleWidget>
 
+#include "text/TextDocument.h"
+
 namespace corvuna {
 
 class TMemo;
@@ -52,6 +54,10 @@ class MemoAccessible : public QAccessibleWidget,
 
  private:
   TMemo* Memo() const;
+  // Where a tool's offsets land: never inside a character (a surrogate
+  // pair, a cluster), which typing there would split. A span grows to the
+  // whole characters it touches; a caret goes to its character's start.
+  corvuna::text::Span Snapped(int start, int end) const;
 };
 
 }  // namespace corvuna
