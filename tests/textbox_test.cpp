@@ -211,6 +211,20 @@ TEST_F(TextBoxTest, AFileDroppedPutsItsTextInTheBoxOrSaysWhyNot) {
   input->Undo();
   EXPECT_EQ(input->Text(), "before");
 
+  // Several files, or a folder, refused while the drag is over the box.
+  QMimeData two_files;
+  two_files.setUrls({write("one.txt", "one"), write("two.txt", "two")});
+  QMimeData folder;
+  folder.setUrls({QUrl::fromLocalFile(directory.path())});
+  for (const QMimeData* refused_early : {&two_files, &folder}) {
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, refused_early, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(input->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_EQ(DragAndDrop(input, *refused_early, QPoint(5, 5)), Qt::IgnoreAction);
+    EXPECT_EQ(input->Text(), "before");
+  }
+
   QMimeData bytes_file;
   bytes_file.setUrls({write("bytes.bin", QByteArray("ab\xFF\xFE"
                                                     "cd",

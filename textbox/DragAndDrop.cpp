@@ -13,15 +13,6 @@
 namespace corvuna {
 namespace {
 
-// The first local file among the dropped links, if any.
-std::optional<QString> LocalFile(const QMimeData& data) {
-  if (!data.hasUrls()) return std::nullopt;
-  for (const QUrl& url : data.urls()) {
-    if (url.isLocalFile()) return url.toLocalFile();
-  }
-  return std::nullopt;
-}
-
 QString Quoted(const QString& path) {
   return QStringLiteral("\u201C") + QFileInfo(path).fileName() + QStringLiteral("\u201D");
 }
@@ -34,7 +25,17 @@ Drop DropOf(const QMimeData& data, const QObject& box, bool read_only,
   if (const auto* own = qobject_cast<const TextMimeData*>(&data); own && own->Origin() == &box) {
     return {modifiers & Qt::ControlModifier ? DropKind::kCopyHere : DropKind::kMoveHere, {}};
   }
-  if (const auto file = LocalFile(data)) return {DropKind::kFile, *file};
+  if (data.hasUrls()) {
+    QStringList files;
+    for (const QUrl& url : data.urls()) {
+      if (url.isLocalFile()) files << url.toLocalFile();
+    }
+    // One file's text takes the box's text's place. Several files, or a
+    // folder, are refused while the drag is over the box, where its source
+    // hears of it (a refusal at the drop itself is lost on X11).
+    if (files.size() > 1 || (files.size() == 1 && QFileInfo(files.front()).isDir())) return {};
+    if (files.size() == 1) return {DropKind::kFile, files.front()};
+  }
   if (data.hasText()) return {DropKind::kText, {}};
   return {};
 }
