@@ -67,19 +67,29 @@ class LongLineTest : public MemoTest {
     // The glyphs of what is in view and a margin, not the whole line's.
     const QTextLine line = whole.lineAt(0);
     const auto offset = static_cast<qreal>(memo->HorizontalOffset());
-    // Right-to-left text puts later characters further left: what is in
-    // view lies between the least and the greatest position found there.
-    int from = line.textLength();
-    int to = 0;
-    for (qreal x = offset - 2000; x <= offset + image.width() + 2000; x += 25) {
+    // Right-to-left text puts later characters further left, and numbers
+    // in it further right again: what is in view is the characters near
+    // the positions found there, in as many stretches as it takes.
+    std::vector<std::pair<int, int>> stretches;
+    const qreal view_end = offset + image.width();
+    for (qreal x = offset - 2000; x <= view_end + 2000;
+         x += x >= offset && x <= view_end ? 3 : 25) {
       const int at = line.xToCursor(x);
-      from = std::min(from, at);
-      to = std::max(to, at);
+      stretches.emplace_back(std::max(0, at - 512), std::min(line.textLength(), at + 512));
     }
-    from = std::max(0, from - 512);
-    to = std::min(line.textLength(), to + 512);
-    for (const QGlyphRun& run : whole.glyphRuns(from, to - from)) {
-      painter.drawGlyphRun(QPointF(left, 2), run);
+    std::sort(stretches.begin(), stretches.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& stretch : stretches) {
+      if (!merged.empty() && stretch.first <= merged.back().second) {
+        merged.back().second = std::max(merged.back().second, stretch.second);
+      } else {
+        merged.push_back(stretch);
+      }
+    }
+    for (const auto& [from, to] : merged) {
+      for (const QGlyphRun& run : whole.glyphRuns(from, to - from)) {
+        painter.drawGlyphRun(QPointF(left, 2), run);
+      }
     }
     return image.convertToFormat(Painted().format());
   }
@@ -427,6 +437,87 @@ TEST_F(LongLineTest, EditsInALongRunKeepItPlacedAsInTheWholeLine) {
     check("a long stretch deleted");
     Key(Qt::Key_Z, Qt::ControlModifier);
     check("undo");
+  }
+}
+
+std::u16string WithoutTrailingSpaces(std::u16string text) {
+  while (!text.empty() && (text.back() == u' ' || text.back() == u',' || text.back() == u'.')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+// A line that ends in a long right-to-left stretch: End puts the caret
+// where the whole line does and brings it into view; a click near the
+// line's left edge lands where the whole line puts it, without scrolling.
+TEST_F(LongLineTest, TheEndOfALineThatEndsRightToLeftIsWhereTheWholeLineHasIt) {
+  const std::u16string hebrew = WithoutTrailingSpaces(RightToLeftWords(kHebrewWords, 5003, 23));
+  const std::u16string arabic = WithoutTrailingSpaces(RightToLeftWords(kArabicWords, 300000, 29));
+  for (const std::u16string& line : {hebrew, std::u16string(200, u'x') + u" " + hebrew, arabic}) {
+    memo->SetText(std::u16string(line));
+    memo->setFocus();
+    const auto whole = WholeLine(QString::fromStdU16String(line), Font());
+    const std::string what = std::to_string(line.size()) + " units";
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_End}) {
+      Key(key);
+      const QRect caret = memo->CharacterRect(memo->CaretPosition());
+      EXPECT_TRUE(memo->viewport()->rect().contains(caret.topLeft()))
+          << what << ", caret at " << caret.left() << " after "
+          << (key == Qt::Key_End ? "End" : "Home");
+      ExpectInViewAsWholeLine(*whole, what + (key == Qt::Key_End ? ", End" : ", Home"));
+    }
+    for (const int x : {3, 9, 20}) {
+      memo->horizontalScrollBar()->setValue(0);
+      QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        QPoint(2 + x, PointOf(0).y()));
+      EXPECT_EQ(memo->CaretPosition(), whole->lineAt(0).xToCursor(x))
+          << what << ", clicked at " << x;
+      EXPECT_EQ(memo->HorizontalOffset(), 0) << what << ", clicked at " << x;
+    }
+  }
+}
+
+// Numbers inside a long right-to-left stretch read left to right, as a
+// block where the stretch's order puts them: a list of numbers after an
+// Arabic or a Hebrew key (minified JSON), numbers parted by commas and
+// spaces, a 10,000-digit number between two words.
+TEST_F(LongLineTest, NumbersInALongRightToLeftStretchAreWhereTheWholeLineHasThem) {
+  const auto numbers = [](const std::u16string& before, int count, const std::u16string& between,
+                          const std::u16string& after) {
+    std::u16string text = before;
+    for (int n = 1; n <= count; ++n) {
+      for (const char c : std::to_string(n)) text += static_cast<char16_t>(c);
+      text += between;
+    }
+    return text + after;
+  };
+  const std::u16string arabic_key = u"\u0627\u0644\u0623\u0631\u0642\u0627\u0645";
+  const std::u16string hebrew_key = u"\u05D4\u05DE\u05E1\u05E4\u05E8\u05D9\u05DD";
+  const std::u16string digits = [] {
+    std::u16string text;
+    for (int n = 0; n < 10000; ++n) text += static_cast<char16_t>(u'0' + (n * 7 + 3) % 10);
+    return text;
+  }();
+  const std::vector<std::pair<std::string, std::u16string>> lines = {
+      {"JSON, Arabic key, 10 K", numbers(u"{\"" + arabic_key + u"\":[", 2222, u",", u"0]}")},
+      {"JSON, Hebrew key, 30 K", numbers(u"{\"" + hebrew_key + u"\":[", 6000, u",", u"0]}")},
+      {"numbers and spaces, 10 K", numbers(arabic_key + u": ", 2000, u", ", u"0")},
+      {"a 10,000-digit number", arabic_key + u" " + digits + u" " + arabic_key},
+      {"numbers after a Hebrew word, 100 K", numbers(hebrew_key + u": ", 18000, u" ", u"")},
+  };
+  for (const auto& [what, line] : lines) {
+    memo->SetText(std::u16string(line));
+    memo->setFocus();
+    const auto whole = WholeLine(QString::fromStdU16String(line), Font());
+    Key(Qt::Key_Home);
+    ExpectInViewAsWholeLine(*whole, what + ", Home");
+    for (int word = 1; word <= 20; ++word) Key(Qt::Key_Right, Qt::ControlModifier);
+    ExpectInViewAsWholeLine(*whole, what + ", 20 words in");
+    for (const Position at :
+         {memo->Length() / 3, memo->Length() / 2 + 7, memo->Length() - 40, memo->Length()}) {
+      ExpectInViewAsWholeLineAt(*whole, at, what + ", ");
+    }
+    if (HasFailure()) return;
   }
 }
 

@@ -44,6 +44,15 @@ bool IsSpaceCutIn(const Window& window, Position position) {
          !AttachesToPrevious(window.At(position));
 }
 
+// Between two characters that neither shape with their neighbours nor
+// attach to the one before: a stretch measured up to there is as wide as
+// in the whole line.
+bool IsUnshapedCutIn(const Window& window, Position position) {
+  const char32_t after = window.At(position);
+  return !window.InsidePair(position) && !ShapesWithNeighbours(window.Before(position)) &&
+         !ShapesWithNeighbours(after) && !AttachesToPrevious(after);
+}
+
 }  // namespace
 
 bool Cuts::IsSpaceCut(std::u16string_view text, std::size_t at) {
@@ -121,7 +130,9 @@ text::Position Cuts::CutAtOrBefore(Position position, Position line_start,
   const Position cut = NearCutAtOrBefore(position, line_start, line_end);
   if (cut >= 0) return cut;
   const Position space = SpaceCutAtOrBefore(position, position - kCutWindow);
-  return space >= 0 ? space : boundaries_.GraphemeStart(position);
+  if (space >= 0) return space;
+  const Position unshaped = UnshapedCutAtOrBefore(position, line_start);
+  return unshaped >= 0 ? unshaped : boundaries_.GraphemeStart(position);
 }
 
 text::Position Cuts::CutAtOrAfter(Position position, Position line_start, Position line_end) const {
@@ -129,6 +140,8 @@ text::Position Cuts::CutAtOrAfter(Position position, Position line_start, Positi
   if (cut >= 0) return cut;
   const Position space = SpaceCutAtOrAfter(position, position + kCutWindow);
   if (space >= 0) return space;
+  const Position unshaped = UnshapedCutAtOrAfter(position, line_end);
+  if (unshaped >= 0) return unshaped;
   const Position start = boundaries_.GraphemeStart(position);
   return start < position ? boundaries_.NextGrapheme(start) : position;
 }
@@ -157,6 +170,26 @@ text::Position Cuts::SpaceCutAtOrAfter(Position position, Position to) const {
       if (IsSpaceCutIn(window, q)) return q;
     }
     done = end;
+  }
+  return -1;
+}
+
+text::Position Cuts::UnshapedCutAtOrBefore(Position position, Position line_start) const {
+  const Position from = std::max(line_start + 1, position - kCutWindow);
+  if (from > position) return -1;
+  const Window window(document_, from - 1, position + 1);
+  for (Position q = position; q >= from; --q) {
+    if (IsUnshapedCutIn(window, q)) return q;
+  }
+  return -1;
+}
+
+text::Position Cuts::UnshapedCutAtOrAfter(Position position, Position line_end) const {
+  const Position to = std::min(line_end - 1, position + kCutWindow);
+  if (position < 1 || to < position) return -1;
+  const Window window(document_, position - 1, to + 1);
+  for (Position q = position; q <= to; ++q) {
+    if (IsUnshapedCutIn(window, q)) return q;
   }
   return -1;
 }

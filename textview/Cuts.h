@@ -7,8 +7,8 @@
 // they are in, so that the spaces, digits and marks that take the script
 // of the letters around them (and in Arabic text, their shapes) are drawn
 // as in the whole line. Where a line has no such cut for a long way (a long
-// right-to-left stretch), the next best is taken: after a space, then any
-// grapheme boundary.
+// right-to-left stretch), the next best is taken: after a space, then
+// between two characters that no shape joins, then any grapheme boundary.
 #pragma once
 
 #include <string_view>
@@ -47,6 +47,11 @@ class Cuts {
   // after a space that nothing attaches to; -1 when there is none.
   Position SpaceCutAtOrBefore(Position position, Position from) const;
   Position SpaceCutAtOrAfter(Position position, Position to) const;
+  // The position nearest position on its side within kCutWindow, inside
+  // its line, between two characters that no shape joins; -1 when there is
+  // none.
+  Position UnshapedCutAtOrBefore(Position position, Position line_start) const;
+  Position UnshapedCutAtOrAfter(Position position, Position line_end) const;
   // The stretch between the cuts nearest the character at position, at or
   // before it and after it, however far they are.
   text::Span StretchAround(Position position, Position line_start, Position line_end) const;

@@ -18,6 +18,9 @@ constexpr Position kWholeLine = 2048;
 constexpr Position kRemeasureLimit = Position{1} << 22;
 // Views kept at most; the cache starts over beyond.
 constexpr std::size_t kCachedLines = 64;
+// Around a part of a long run laid out alone: strong right-to-left
+// characters that draw nothing, so that its ends take the run's direction.
+constexpr std::u16string_view kRightToLeftMark = u"\u200F";
 // Beyond every x of a line.
 constexpr double kFar = 1e18;
 // The widths of words up to this long are kept, this many at most.
@@ -144,10 +147,12 @@ Width LineLayouts::Measure(Position from, Position to, Width origin) const {
 }
 
 std::unique_ptr<ShapedText> LineLayouts::Shape(Position from, Position to, Width origin,
-                                               std::u16string_view preedit,
-                                               std::size_t preedit_at) const {
+                                               std::u16string_view preedit, std::size_t preedit_at,
+                                               bool in_run) const {
   const std::u16string original = document_.Read(from, to - from);
-  const std::u16string display = DisplayText(original);
+  const std::size_t lead = in_run ? 1 : 0;
+  std::u16string display = DisplayText(original);
+  if (in_run) display = std::u16string(kRightToLeftMark).append(display).append(kRightToLeftMark);
   // Each tab is given the stop it reaches in the whole line, which the
   // engine's own stops would find only for a layout at the line's start.
   std::vector<Width> tab_ends;
@@ -162,10 +167,10 @@ std::unique_ptr<ShapedText> LineLayouts::Shape(Position from, Position to, Width
     if (IsHighSurrogate(unit) && i + 1 < original.size() && IsLowSurrogate(original[i + 1])) {
       ++i;
     } else if (MarkFor(unit) != 0) {
-      marks.push_back(i);
+      marks.push_back(i + lead);
     }
   }
-  return platform_.Shape({display, tab_ends, marks, preedit, preedit_at});
+  return platform_.Shape({display, tab_ends, marks, preedit, preedit_at + lead});
 }
 
 LineLayouts::Slice LineLayouts::MakeSlice(std::size_t line, Position start, Position end) const {
@@ -224,48 +229,92 @@ LineLayouts::Slice LineLayouts::MakeRunSlice(std::size_t line, text::Span run, P
   Slice slice;
   slice.start = start;
   slice.end = end;
-  // Laid out with the word before start and the word at end, so that its
-  // letters are shaped as in the whole run; at the run's ends, with what
-  // decides the order of the characters there.
-  slice.laid_from = start == run.start ? slice_ends_.ContextBefore(start, line_start)
-                                       : slice_ends_.LettersAround(start, run).start;
-  const Position laid_to = end == run.end ? slice_ends_.ContextAfter(end, line_end)
-                                          : slice_ends_.LettersAround(end, run).end;
-  slice.laid_to = laid_to;
-  slice.layout = Shape(slice.laid_from, laid_to, 0);
+  // Laid out between two right-to-left marks, which give its neutrals and
+  // numbers the levels the run gives them, and with the word before start
+  // and the word at end, so that its letters are shaped as in the whole
+  // run.
+  slice.laid_from = start == run.start ? start : slice_ends_.LettersAround(start, run).start;
+  slice.laid_to = end == run.end ? end : slice_ends_.LettersAround(end, run).end;
+  slice.in_run = true;
+  slice.layout = Shape(slice.laid_from, slice.laid_to, 0, {}, 0, true);
   // The run is drawn reversed: a position's x is the sum of the x of the
-  // run's ends less its own. Placed by where start stands: the right edge
-  // of the letter there, or of the whole run.
+  // run's ends less its own, and what is laid out lies between the x of its
+  // ends so mirrored.
   const Width run_start_x = widths_.XOf(line, run.start);
   const Width run_end_x = widths_.XOf(line, run.end);
   const Width mirror = run_start_x + run_end_x;
-  const ShapedText& shaped = *slice.layout;
-  double right = shaped.Advance();
-  if (start > run.start) {
-    right = shaped.XOf(static_cast<std::size_t>(start - slice.laid_from));
-  } else if (end == run.end && laid_to > end) {
-    right = shaped.XOf(static_cast<std::size_t>(end - slice.laid_from));
-  }
-  slice.origin = ToPixels(mirror - widths_.XOf(line, start)) - right;
+  slice.origin = ToPixels(mirror - widths_.XOf(line, slice.laid_to));
   slice.clipped = true;
-  if (end > run.end || end < run.end) {
+  if (end < run.end) {
     slice.left = RunSliceEdgeX(line, end, mirror);
-  } else if (slice.laid_from < start) {
-    slice.left = std::round(ToPixels(run_start_x));
   } else {
-    slice.left = run.start == line_start ? -kFar : slice.origin;
+    slice.left = run.start == line_start ? -kFar : std::round(ToPixels(run_start_x));
   }
   if (start > run.start) {
     slice.right = RunSliceEdgeX(line, start, mirror);
-  } else if (laid_to > end && end == run.end) {
-    slice.right = std::round(ToPixels(run_end_x));
   } else {
-    slice.right = run.end == line_end ? kFar : slice.origin + right;
+    slice.right = run.end == line_end ? kFar : std::round(ToPixels(run_end_x));
   }
   slice.shows_start = start > run.start || start == line_start ||
                       !slice_ends_.StartsReversedRun(start, line_start, line_end);
   slice.shows_end = end == line_end;
   return slice;
+}
+
+LineLayouts::Slice LineLayouts::MakeIslandSlice(std::size_t line, text::Span run, text::Span island,
+                                                Position start, Position end) const {
+  Slice slice;
+  slice.start = start;
+  slice.end = end;
+  slice.laid_from = start;
+  slice.laid_to = end;
+  slice.layout = Shape(start, end, 0);
+  // The island stands where the run's order puts it, read left to right.
+  const Width mirror = widths_.XOf(line, run.start) + widths_.XOf(line, run.end);
+  const Width island_left = mirror - widths_.XOf(line, island.end);
+  slice.origin = ToPixels(island_left + widths_.XOf(line, start) - widths_.XOf(line, island.start));
+  slice.left = slice.origin;
+  slice.right = slice.origin + slice.layout->NaturalWidth();
+  // The whole line puts the caret at an island's ends with the island.
+  slice.shows_start = true;
+  slice.shows_end = true;
+  return slice;
+}
+
+void LineLayouts::AddRunSlices(SlicedLine& sliced, text::Span run, Width left, Width right) const {
+  const std::size_t line = sliced.line;
+  const Position line_start = document_.Lines().LineStart(line);
+  const Position line_end = document_.LineEnd(line);
+  const auto near = [&](Width at) {
+    return widths_.PositionNear(line, std::max<Width>(0, at)).first;
+  };
+  // The part of the run in view, found by its mirrored x.
+  const Width run_start_x = widths_.XOf(line, run.start);
+  const Width run_end_x = widths_.XOf(line, run.end);
+  const Width mirror = run_start_x + run_end_x;
+  const Position first = right >= run_end_x ? run.start : std::max(run.start, near(mirror - right));
+  const Position last = left <= run_start_x ? run.end : std::min(run.end, near(mirror - left) + 1);
+  // Between its islands, slices of the run; of each island, what is in view.
+  Position at = first;
+  bool after_island = false;
+  const auto add_run_part = [&](Position to, bool to_island) {
+    const Position start = after_island ? at : slice_ends_.RunSliceEndAtOrBefore(at, run);
+    const Position end = to_island ? to : slice_ends_.RunSliceEndAtOrAfter(to, run);
+    sliced.slices.push_back(MakeRunSlice(line, run, start, std::max(end, start + 1)));
+    // An island's end is shown with the island.
+    if (after_island) sliced.slices.back().shows_start = false;
+  };
+  for (const text::Span& island : slice_ends_.IslandsIn(run, first, last, line_start, line_end)) {
+    if (at < island.start) add_run_part(island.start, true);
+    const Width island_left = mirror - widths_.XOf(line, island.end);
+    const Width island_start_x = widths_.XOf(line, island.start);
+    const Position from = std::max(island.start, near(island_start_x + left - island_left));
+    const Position to = std::min(island.end, near(island_start_x + right - island_left) + 1);
+    if (from < to) sliced.slices.push_back(MakeIslandSlice(line, run, island, from, to));
+    at = island.end;
+    after_island = true;
+  }
+  if (at < last || sliced.slices.empty()) add_run_part(last, false);
 }
 
 LineLayouts::SlicedLine LineLayouts::Slices(std::size_t line, double left, double right) const {
@@ -285,19 +334,7 @@ LineLayouts::SlicedLine LineLayouts::Slices(std::size_t line, double left, doubl
   const Position last = std::min(line_end, near(ToWidth(right)) + 1);
   for (Position at = first; sliced.slices.empty() || (at < last && at < line_end);) {
     if (const auto run = slice_ends_.LongRunAt(at, line_start, line_end)) {
-      // The part of the run in view, found by its mirrored x.
-      const Width run_start_x = widths_.XOf(line, run->start);
-      const Width run_end_x = widths_.XOf(line, run->end);
-      const Width mirror = run_start_x + run_end_x;
-      const Position start = ToWidth(right) >= run_end_x
-                                 ? run->start
-                                 : slice_ends_.RunSliceEndAtOrBefore(
-                                       std::max(run->start, near(mirror - ToWidth(right))), *run);
-      const Position end = ToWidth(left) <= run_start_x
-                               ? run->end
-                               : slice_ends_.RunSliceEndAtOrAfter(
-                                     std::min(run->end, near(mirror - ToWidth(left)) + 1), *run);
-      sliced.slices.push_back(MakeRunSlice(line, *run, start, std::max(end, start + 1)));
+      AddRunSlices(sliced, *run, ToWidth(left), ToWidth(right));
       at = run->end;
       continue;
     }
@@ -328,7 +365,11 @@ void LineLayouts::AddPreedit(SlicedLine& sliced) const {
   if (showing == nullptr) return;
   Slice& slice = sliced.slices[static_cast<std::size_t>(showing - sliced.slices.data())];
   slice.layout = Shape(slice.laid_from, slice.laid_to, slice.laid_origin, preedit_,
-                       static_cast<std::size_t>(caret - slice.laid_from));
+                       static_cast<std::size_t>(caret - slice.laid_from), slice.in_run);
+}
+
+std::size_t LineLayouts::IndexIn(const Slice& slice, Position position) {
+  return static_cast<std::size_t>(position - slice.laid_from) + (slice.in_run ? 1 : 0);
 }
 
 const LineLayouts::Slice* LineLayouts::SliceShowing(const SlicedLine& sliced, Position position) {
@@ -365,7 +406,7 @@ const LineLayouts::SlicedLine& LineLayouts::SlicesAt(std::size_t line, double x)
 double LineLayouts::XOf(Position position) const {
   const std::size_t line = document_.Lines().LineOf(position);
   const auto x_in = [position](const Slice& slice) {
-    return slice.origin + slice.layout->XOf(static_cast<std::size_t>(position - slice.laid_from));
+    return slice.origin + slice.layout->XOf(IndexIn(slice, position));
   };
   for (const SlicedLine& sliced : sliced_) {
     if (sliced.line != line) continue;
@@ -379,7 +420,20 @@ double LineLayouts::XOf(Position position) const {
     model_x = ToPixels(widths_.XOf(line, position));
     const auto run = slice_ends_.LongRunAt(position, line_start, line_end);
     if (run && (position > run->start || run->start == line_start)) {
-      model_x = ToPixels(widths_.XOf(line, run->start) + widths_.XOf(line, run->end)) - model_x;
+      const Width mirror = widths_.XOf(line, run->start) + widths_.XOf(line, run->end);
+      // In an island or at its ends (the whole line puts the caret there
+      // with the island), read left to right where the run puts the island.
+      const std::vector<text::Span> islands =
+          slice_ends_.IslandsIn(*run, position - 1, position + 1, line_start, line_end);
+      const auto island = std::find_if(islands.begin(), islands.end(), [&](text::Span span) {
+        return span.start <= position && position <= span.end;
+      });
+      if (island != islands.end()) {
+        model_x = ToPixels(mirror - widths_.XOf(line, island->end) + widths_.XOf(line, position) -
+                           widths_.XOf(line, island->start));
+      } else {
+        model_x = ToPixels(mirror) - model_x;
+      }
     }
   }
   const SlicedLine& sliced = SlicesAt(line, model_x);
@@ -399,7 +453,8 @@ Position LineLayouts::PositionInLine(std::size_t line, double x) const {
     }
   }
   const auto inside = static_cast<Position>(nearest->layout->IndexAt(x - nearest->origin));
-  return std::clamp<Position>(nearest->laid_from + inside, nearest->start, nearest->end);
+  return std::clamp<Position>(nearest->laid_from + inside - (nearest->in_run ? 1 : 0),
+                              nearest->start, nearest->end);
 }
 
 void LineLayouts::Draw(Surface& surface, std::size_t line, double left, double top, double x,
@@ -411,10 +466,8 @@ void LineLayouts::Draw(Surface& surface, std::size_t line, double left, double t
     std::size_t selected_from = 0;
     std::size_t selected_to = 0;
     if (selection.start < slice.laid_to && selection.end > slice.laid_from) {
-      selected_from =
-          static_cast<std::size_t>(std::max(selection.start, slice.laid_from) - slice.laid_from);
-      selected_to =
-          static_cast<std::size_t>(std::min(selection.end, slice.laid_to) - slice.laid_from);
+      selected_from = IndexIn(slice, std::max(selection.start, slice.laid_from));
+      selected_to = IndexIn(slice, std::min(selection.end, slice.laid_to));
     }
     const double at = left + slice.origin;
     std::optional<Surface::Clip> clip;
@@ -434,7 +487,7 @@ void LineLayouts::Draw(Surface& surface, std::size_t line, double left, double t
   const Position caret = decorations.caret;
   if (!decorations.show_caret || document_.Lines().LineOf(caret) != line) return;
   if (const Slice* slice = SliceShowing(sliced, caret)) {
-    auto index = static_cast<std::size_t>(caret - slice->laid_from);
+    std::size_t index = IndexIn(*slice, caret);
     if (!preedit_.empty() && caret == document_.Caret()) index += preedit_cursor_;
     const double caret_x = left + slice->origin + slice->layout->XOf(index);
     surface.FillRect(std::round(caret_x), top, 1, line_height_, Surface::Fill::kCaret);

@@ -96,6 +96,9 @@ class LineLayouts {
     // text before a right-to-left run.
     bool shows_start = true;
     bool shows_end = false;
+    // Laid out between two right-to-left marks (a part of a long run),
+    // which give its ends the run's direction: its units then stand one on.
+    bool in_run = false;
     std::unique_ptr<ShapedText> layout;
   };
   // The slices that draw a line across the part from left to right.
@@ -114,12 +117,21 @@ class LineLayouts {
   Slice MakeSlice(std::size_t line, Position start, Position end) const;
   // Lays out [start, end) of run, a long right-to-left run, mirrored.
   Slice MakeRunSlice(std::size_t line, text::Span run, Position start, Position end) const;
+  // Lays out [start, end) of island, a long stretch of numbers in run, left
+  // to right where the run's order puts the island.
+  Slice MakeIslandSlice(std::size_t line, text::Span run, text::Span island, Position start,
+                        Position end) const;
+  // Adds the slices that draw what of run lies between left and right.
+  void AddRunSlices(SlicedLine& sliced, text::Span run, Width left, Width right) const;
   // The layout of [from, to) as drawn, its marks in their colour and its
   // tab stops where the whole line's would be for a start at origin, with
-  // preedit shown at preedit_at where it is given.
+  // preedit shown at preedit_at where it is given; a part of a long run
+  // between two right-to-left marks.
   std::unique_ptr<ShapedText> Shape(Position from, Position to, Width origin,
-                                    std::u16string_view preedit = {},
-                                    std::size_t preedit_at = 0) const;
+                                    std::u16string_view preedit = {}, std::size_t preedit_at = 0,
+                                    bool in_run = false) const;
+  // Where position stands in slice's layout.
+  static std::size_t IndexIn(const Slice& slice, Position position);
   // Where a run slice is cut at position: the middle of the space before
   // it, in whole pixels, where mirror is the sum of the run's ends' x.
   double RunSliceEdgeX(std::size_t line, Position position, Width mirror) const;

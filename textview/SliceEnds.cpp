@@ -22,13 +22,31 @@ constexpr std::size_t kKeptStretches = 16;
 // How far a piece's letters of context reach at most.
 constexpr Position kContextReach = 64;
 
+// Whether a character may belong to a stretch of numbers: a digit, or a
+// separator or sign that the rules may join to digits, or a mark on one.
+bool MayBeOfNumber(char32_t c) {
+  switch (BidiClassOf(c)) {
+    case BidiClass::kEN:
+    case BidiClass::kAN:
+    case BidiClass::kCS:
+    case BidiClass::kES:
+    case BidiClass::kET:
+    case BidiClass::kNSM:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Whether units, a part that starts with a right-to-left letter and is
 // followed by one, hold nothing the rules could put at the paragraph's
 // level: no left-to-right character (nor the explicit ones shown as marks,
 // which do not count), no tab and no paragraph separator. Then every
 // neutral lies between right-to-left text and every number follows it.
+// A part that may hold an island is not one either: its levels tell.
 bool IsWholeRun(const std::u16string& units) {
   if (units.empty() || !IsRightToLeftLetter(units.front())) return false;
+  Position numbers = 0;  // characters in a row that may be of a number
   for (std::size_t i = 0; i < units.size(); ++i) {
     const char32_t c = CharacterAt(units, i);
     if (c >= 0x10000) {
@@ -38,6 +56,8 @@ bool IsWholeRun(const std::u16string& units) {
     }
     const BidiClass bidi = BidiClassOf(c);
     if (bidi == BidiClass::kL || bidi == BidiClass::kS || bidi == BidiClass::kB) return false;
+    numbers = MayBeOfNumber(c) ? numbers + 1 : 0;
+    if (numbers >= SliceEnds::kLongIsland) return false;
   }
   return true;
 }
@@ -69,7 +89,7 @@ const SliceEnds::Stretch* SliceEnds::LongStretchAround(Position position, Positi
 }
 
 SliceEnds::Stretch SliceEnds::Read(Span span, Position line_end) const {
-  Stretch stretch{span, {}, {}, {}};
+  Stretch stretch{span, {}, {}, {}, {}};
   for (Position from = span.start; from < span.end;) {
     Position to = span.end;
     if (span.end - from > kReadChunk) {
@@ -112,6 +132,19 @@ void SliceEnds::ReadPart(Stretch& stretch, Position from, Position to, Position 
   const std::u16string display = DisplayText(units);
   const std::vector<std::uint8_t> levels = BidiLevels(display, end);
   for (const Span& run : RightToLeftRuns(levels)) {
+    // Its long stretches of numbers, read left to right.
+    for (Position i = run.start; i < run.end;) {
+      if (levels[static_cast<std::size_t>(i)] != 2) {
+        ++i;
+        continue;
+      }
+      Position numbers_end = i;
+      while (numbers_end < run.end && levels[static_cast<std::size_t>(numbers_end)] == 2) {
+        ++numbers_end;
+      }
+      if (numbers_end - i >= kLongIsland) stretch.islands.push_back({from + i, from + numbers_end});
+      i = numbers_end;
+    }
     const Span at{from + run.start, from + run.end};
     if (!stretch.runs.empty() && stretch.runs.back().end == at.start) {
       stretch.runs.back().end = at.end;
@@ -140,8 +173,14 @@ void SliceEnds::ReadAgain(Stretch& stretch, const text::TextChange& change,
   // The runs before the part, cut at its start...
   const std::vector<Span> runs = std::move(stretch.runs);
   const std::vector<bool> reversed = std::move(stretch.reversed_first);
+  const std::vector<Span> islands = std::move(stretch.islands);
   stretch.runs.clear();
   stretch.reversed_first.clear();
+  stretch.islands.clear();
+  // (An island holds no letter, so none crosses a part's start.)
+  for (const Span& island : islands) {
+    if (island.end <= from) stretch.islands.push_back(island);
+  }
   for (std::size_t i = 0; i < runs.size() && runs[i].start < from; ++i) {
     stretch.runs.push_back({runs[i].start, std::min(runs[i].end, from)});
     stretch.reversed_first.push_back(reversed[i]);
@@ -158,6 +197,10 @@ void SliceEnds::ReadAgain(Stretch& stretch, const text::TextChange& change,
       stretch.runs.push_back(at);
       stretch.reversed_first.push_back(runs[i].start >= old_to ? reversed[i] : true);
     }
+  }
+  for (const Span& island : islands) {
+    if (island.start >= old_to)
+      stretch.islands.push_back({island.start + moved, island.end + moved});
   }
   for (const Position part : later) stretch.parts.push_back(part + moved);
 }
@@ -189,6 +232,10 @@ void SliceEnds::TextChanged(const text::TextChange& change) {
       for (Span& run : stretch.runs) {
         run.start += moved;
         run.end += moved;
+      }
+      for (Span& island : stretch.islands) {
+        island.start += moved;
+        island.end += moved;
       }
       for (Position& part : stretch.parts) part += moved;
       kept.push_back(std::move(stretch));
@@ -225,6 +272,22 @@ std::optional<text::Span> SliceEnds::LongRunAt(Position position, Position line_
   const Span* run = RunFrom(*stretch, position);
   if (run == nullptr || position >= run->end || run->Length() < kLongRun) return std::nullopt;
   return *run;
+}
+
+std::vector<text::Span> SliceEnds::IslandsIn(Span run, Position from, Position to,
+                                             Position line_start, Position line_end) const {
+  std::vector<Span> found;
+  const Stretch* stretch = LongStretchAround(run.start, line_start, line_end);
+  if (stretch == nullptr) return found;
+  from = std::max(from, run.start);
+  to = std::min(to, run.end);
+  const auto first =
+      std::upper_bound(stretch->islands.begin(), stretch->islands.end(), from,
+                       [](Position at, const Span& island) { return at < island.end; });
+  for (auto island = first; island != stretch->islands.end() && island->start < to; ++island) {
+    found.push_back(*island);
+  }
+  return found;
 }
 
 bool SliceEnds::StartsReversedRun(Position position, Position line_start, Position line_end) const {

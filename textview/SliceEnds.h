@@ -16,7 +16,9 @@
 // laid out left to right ends at a run's ends or after a space outside the
 // runs, and a run too long for one slice is drawn in slices of its own,
 // each where the whole run puts it (mirrored), which end after a space
-// between two of its letters.
+// between two of its letters. A long stretch of numbers in a run (an
+// island: the run's order puts it as a block, read left to right inside)
+// is drawn in slices of its own, read left to right.
 #pragma once
 
 #include <deque>
@@ -37,12 +39,17 @@ class SliceEnds {
 
   // Runs at least this long are drawn in pieces; shorter ones whole.
   static constexpr Position kLongRun = 1024;
+  // Stretches of numbers in a run at least this long are islands.
+  static constexpr Position kLongIsland = 256;
 
   SliceEnds(const text::TextDocument& document, const Cuts& cuts, const Boundaries& boundaries)
       : document_(document), cuts_(cuts), boundaries_(boundaries) {}
 
   // The run too long for one slice that the character at position is in.
   std::optional<Span> LongRunAt(Position position, Position line_start, Position line_end) const;
+  // The islands of run, a long run, that [from, to) reaches into, in order.
+  std::vector<Span> IslandsIn(Span run, Position from, Position to, Position line_start,
+                              Position line_end) const;
   // Whether a right-to-left run of a long stretch starts at position with a
   // character drawn right to left (not a number): the whole line puts the
   // caret there at the end of the text before it.
@@ -83,6 +90,7 @@ class SliceEnds {
     std::vector<Span> runs;            // in order
     std::vector<bool> reversed_first;  // of each run: whether its first character is
     std::vector<Position> parts;       // where each part read on its own starts
+    std::vector<Span> islands;         // in order
   };
 
   // The stretch around position when it has no cut near position on one
