@@ -10,13 +10,14 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix nsis)
 # The end-to-end tests ask the accessibility bus (at-spi2-core, pyatspi) on a
 # session bus of their own (dbus-daemon), and run the window under Weston on
-# Wayland too (qt6-wayland, wl-clipboard); groff-base formats the manual page;
+# Wayland too (qt6-wayland, wl-clipboard) and find its dialog in a dump of
+# the compositor's screen (xwd, from x11-apps); groff-base formats the manual page;
 # GNU time reads corvuna-cli's peak memory; acl sets the access control
 # lists that -o must keep; Emacs and Vim go to a malformed escape from the
 # message that reports it; Wine runs the Windows build and its tests;
 # clang-tidy and shellcheck check the core's C++ and the scripts; lintian
 # the .deb against Debian's policy.
-TEST_PACKAGES=(clang libclang-rt-dev libgtest-dev clang-format clang-tidy shellcheck lintian xvfb xauth openbox wmctrl xdotool xclip x11-utils
+TEST_PACKAGES=(clang libclang-rt-dev libgtest-dev clang-format clang-tidy shellcheck lintian xvfb xauth openbox wmctrl xdotool xclip x11-utils x11-apps
   python3 python3-pefile desktop-file-utils appstream
   at-spi2-core python3-pyatspi dbus-daemon groff-base time weston qt6-wayland wl-clipboard
   acl emacs-nox vim "${WINDOWS_PACKAGES[@]}" wine wine64)
