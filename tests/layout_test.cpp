@@ -453,7 +453,10 @@ std::u16string WithoutTrailingSpaces(std::u16string text) {
 TEST_F(LongLineTest, TheEndOfALineThatEndsRightToLeftIsWhereTheWholeLineHasIt) {
   const std::u16string hebrew = WithoutTrailingSpaces(RightToLeftWords(kHebrewWords, 5003, 23));
   const std::u16string arabic = WithoutTrailingSpaces(RightToLeftWords(kArabicWords, 300000, 29));
-  for (const std::u16string& line : {hebrew, std::u16string(200, u'x') + u" " + hebrew, arabic}) {
+  std::u16string words = kHebrewWords[0];  // words and single spaces, nothing else
+  for (std::size_t k = 1; words.size() < 5003; ++k) words += u" " + kHebrewWords[k % 7];
+  for (const std::u16string& line :
+       {hebrew, std::u16string(200, u'x') + u" " + hebrew, arabic, words}) {
     memo->SetText(std::u16string(line));
     memo->setFocus();
     const auto whole = WholeLine(QString::fromStdU16String(line), Font());
@@ -465,6 +468,16 @@ TEST_F(LongLineTest, TheEndOfALineThatEndsRightToLeftIsWhereTheWholeLineHasIt) {
           << what << ", caret at " << caret.left() << " after "
           << (key == Qt::Key_End ? "End" : "Home");
       ExpectInViewAsWholeLine(*whole, what + (key == Qt::Key_End ? ", End" : ", Home"));
+    }
+    // Typing at the end is seen where it goes.
+    memo->Insert(QString::fromStdU16String(u" \u05D0\u05D1"));
+    {
+      const auto typed = WholeLine(memo->Text(), Font());
+      const QRect caret = memo->CharacterRect(memo->CaretPosition());
+      EXPECT_TRUE(memo->viewport()->rect().contains(caret.topLeft()))
+          << what << ", caret at " << caret.left() << " after typing at the end";
+      ExpectInViewAsWholeLine(*typed, what + ", typed at the end");
+      for (int i = 0; i < 3; ++i) Key(Qt::Key_Backspace);
     }
     for (const int x : {3, 9, 20}) {
       memo->horizontalScrollBar()->setValue(0);
@@ -518,6 +531,26 @@ TEST_F(LongLineTest, NumbersInALongRightToLeftStretchAreWhereTheWholeLineHasThem
       ExpectInViewAsWholeLineAt(*whole, at, what + ", ");
     }
     if (HasFailure()) return;
+  }
+}
+
+// A bracket that holds right-to-left words and a Latin one, in a long
+// right-to-left line: the pair takes its direction from what it holds and
+// what stands before it, across the Latin word's cut.
+TEST_F(LongLineTest, ABracketWithALatinWordInALongRunIsWhereTheWholeLineHasIt) {
+  for (const auto* words : {&kHebrewWords, &kArabicWords}) {
+    std::u16string line = RightToLeftWords(*words, 3000, 31);
+    for (unsigned k = 0; k < 4; ++k) {
+      line += u"(" + (*words)[k] + u" HTML) " + RightToLeftWords(*words, 3000, 37 + k);
+    }
+    memo->SetText(std::u16string(line));
+    memo->setFocus();
+    const auto whole = WholeLine(QString::fromStdU16String(line), Font());
+    const std::string what = words == &kHebrewWords ? "Hebrew" : "Arabic";
+    for (Position at = 0; at < memo->Length(); at += 997) {
+      ExpectInViewAsWholeLineAt(*whole, at, what + " ");
+      if (HasFailure()) return;
+    }
   }
 }
 

@@ -11,11 +11,16 @@ namespace {
 
 using text::Position;
 
-// A stretch of the text read once, to look for cuts in it.
+// How far from a cut the brackets that may span it are looked for.
+constexpr Position kBracketReach = 64;
+
+// A stretch of the text read once, to look for cuts in it, with what lies
+// within kBracketReach of it.
 class Window {
  public:
   Window(const text::TextDocument& document, Position from, Position to)
-      : from_(from), units_(document.Read(from, to - from)) {}
+      : from_(std::max<Position>(0, from - kBracketReach)),
+        units_(document.Read(from_, std::min(document.Length(), to + kBracketReach) - from_)) {}
 
   Position From() const { return from_; }
   Position To() const { return from_ + static_cast<Position>(units_.size()); }
@@ -33,9 +38,42 @@ class Window {
   std::u16string units_;
 };
 
+// Whether a bracket may pair across position, a place between two
+// left-to-right letters, with right-to-left text between it and them:
+// "(ראו HTML)". The pair takes the letters' direction from what it holds,
+// which neither side laid out alone would see, and the bracket would take
+// the right-to-left text's. Looked for step from position, +1 or -1.
+bool BracketMayPairAcross(const Window& window, Position position, int step) {
+  bool right_to_left = false;
+  for (Position k = step < 0 ? position - 1 : position; k >= window.From() && k < window.To();
+       k += step) {
+    const char32_t c = window.At(k);
+    if (IsLowSurrogate(static_cast<char16_t>(c))) continue;
+    const Category category = CategoryOf(c);
+    if ((category == Category::kPs || category == Category::kPe) && MirroredOf(c) != c) {
+      return right_to_left && (category == Category::kPs) == (step < 0);
+    }
+    switch (BidiClassOf(c)) {
+      case BidiClass::kL:
+        if (right_to_left) return false;
+        break;
+      case BidiClass::kR:
+      case BidiClass::kAL:
+      case BidiClass::kEN:
+      case BidiClass::kAN:
+        right_to_left = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
 bool IsSliceCutIn(const Window& window, Position position) {
   return !window.InsidePair(position) && IsPlainLeftToRight(window.Before(position)) &&
-         IsPlainLeftToRight(window.At(position));
+         IsPlainLeftToRight(window.At(position)) && !BracketMayPairAcross(window, position, -1) &&
+         !BracketMayPairAcross(window, position, 1);
 }
 
 // After a space that nothing attaches to.
@@ -116,12 +154,13 @@ void Cuts::NoCutsIn(Position from, Position to) const {
 }
 
 void Cuts::TextChanged(const text::TextChange& change) {
-  // Whether a position is a cut depends on the characters on either side.
+  // Whether a position is a cut depends on the characters on either side,
+  // and on the brackets near it.
   const Position moved = change.written - change.erased;
-  if (change.position + change.erased + 1 < without_cuts_.start) {
+  if (change.position + change.erased + kBracketReach < without_cuts_.start) {
     without_cuts_ = {without_cuts_.start + moved, without_cuts_.end + moved};
-  } else if (change.position - 1 <= without_cuts_.end) {
-    without_cuts_.end = std::min(without_cuts_.end, change.position - 1);
+  } else if (change.position - kBracketReach <= without_cuts_.end) {
+    without_cuts_.end = std::min(without_cuts_.end, change.position - kBracketReach);
   }
 }
 
