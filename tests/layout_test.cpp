@@ -517,6 +517,9 @@ TEST_F(LongLineTest, NumbersInALongRightToLeftStretchAreWhereTheWholeLineHasThem
       {"numbers and spaces, 10 K", numbers(arabic_key + u": ", 2000, u", ", u"0")},
       {"a 10,000-digit number", arabic_key + u" " + digits + u" " + arabic_key},
       {"numbers after a Hebrew word, 100 K", numbers(hebrew_key + u": ", 18000, u" ", u"")},
+      {"JSON, Hebrew key, 5 K", numbers(u"{\"" + hebrew_key + u"\":[", 1200, u",", u"0]}")},
+      {"JSON, Arabic key, 140 K", numbers(u"{\"" + arabic_key + u"\":[", 25000, u",", u"0]}")},
+      {"numbers after a Hebrew word, 200 K", numbers(hebrew_key + u": ", 36000, u" ", u"")},
   };
   for (const auto& [what, line] : lines) {
     memo->SetText(std::u16string(line));
@@ -529,6 +532,19 @@ TEST_F(LongLineTest, NumbersInALongRightToLeftStretchAreWhereTheWholeLineHasThem
     for (const Position at :
          {memo->Length() / 3, memo->Length() / 2 + 7, memo->Length() - 40, memo->Length()}) {
       ExpectInViewAsWholeLineAt(*whole, at, what + ", ");
+      // A click lands where the whole line puts it. (Qt's hit test of the
+      // whole line answers a position far from some clicks on a number
+      // between spaces in right-to-left text, the number's other end or
+      // the next one's: those are not compared.)
+      const qint64 offset = memo->HorizontalOffset();
+      const QTextLine line_of_whole = whole->lineAt(0);
+      for (int x = 5; x < memo->viewport()->width(); x += 37) {
+        const qreal line_x = static_cast<qreal>(x - 2 + offset);
+        const int expected = line_of_whole.xToCursor(line_x);
+        if (std::abs(line_of_whole.cursorToX(expected) - line_x) > 12) continue;
+        EXPECT_EQ(memo->PositionAt(QPoint(x, PointOf(0).y())), expected)
+            << what << ", clicked at " << x << " with the view at " << offset;
+      }
     }
     if (HasFailure()) return;
   }

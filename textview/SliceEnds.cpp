@@ -21,6 +21,16 @@ constexpr Position kReadChunk = Position{64} * 1024;
 constexpr std::size_t kKeptStretches = 16;
 // How far a piece's letters of context reach at most.
 constexpr Position kContextReach = 64;
+// Marks of the three strong directions, for what a part read on its own
+// follows.
+constexpr char16_t kLeftToRightMark = u'\u200E';
+constexpr char16_t kRightToLeftMark = u'\u200F';
+constexpr char16_t kArabicLetterMark = u'\u061C';
+
+bool IsDigit(char16_t unit) {
+  const BidiClass bidi = BidiClassOf(unit);
+  return bidi == BidiClass::kEN || bidi == BidiClass::kAN;
+}
 
 // Whether a character may belong to a stretch of numbers: a digit, or a
 // separator or sign that the rules may join to digits, or a mark on one.
@@ -89,7 +99,7 @@ const SliceEnds::Stretch* SliceEnds::LongStretchAround(Position position, Positi
 }
 
 SliceEnds::Stretch SliceEnds::Read(Span span, Position line_end) const {
-  Stretch stretch{span, {}, {}, {}, {}};
+  Stretch stretch{span, {}, {}, {}, {}, {}};
   for (Position from = span.start; from < span.end;) {
     Position to = span.end;
     if (span.end - from > kReadChunk) {
@@ -97,12 +107,20 @@ SliceEnds::Stretch SliceEnds::Read(Span span, Position line_end) const {
       const Position last = std::min(span.end, from + 2 * kReadChunk);
       const std::u16string ahead = document_.Read(from + kReadChunk, last - from - kReadChunk);
       to = last;
+      // Without a letter, between two digits: no rule joins a number's
+      // digits, and the part after starts with the letter before it.
+      std::size_t between_digits = 0;
       for (std::size_t i = 0; i < ahead.size(); ++i) {
         if (!IsLowSurrogate(ahead[i]) && IsLetter(ahead[i])) {
           to = from + kReadChunk + static_cast<Position>(i);
+          between_digits = 0;
           break;
         }
+        if (between_digits == 0 && i > 0 && IsDigit(ahead[i - 1]) && IsDigit(ahead[i])) {
+          between_digits = i;
+        }
       }
+      if (between_digits > 0) to = from + kReadChunk + static_cast<Position>(between_digits);
     }
     ReadPart(stretch, from, to, line_end);
     from = to;
@@ -117,8 +135,13 @@ void SliceEnds::ReadPart(Stretch& stretch, Position from, Position to, Position 
   } else if (to < stretch.span.end && IsRightToLeftLetter(document_.Units().At(to))) {
     end = StretchEnd::kRightToLeft;
   }
-  stretch.parts.push_back(from);
   const std::u16string units = document_.Read(from, to - from);
+  // What the part before leaves open, as the rules read on into this one:
+  // the stretch starts after a left-to-right letter or at its line's start.
+  const std::u16string carried =
+      stretch.carries.empty() ? std::u16string(1, kLeftToRightMark) : stretch.carries.back();
+  stretch.parts.push_back(from);
+  stretch.carries.push_back(CarryAfter(carried, units));
   if (end == StretchEnd::kRightToLeft && IsWholeRun(units)) {
     // No rule can bring any of it back to the paragraph's level: one run.
     if (!stretch.runs.empty() && stretch.runs.back().end == from) {
@@ -129,20 +152,30 @@ void SliceEnds::ReadPart(Stretch& stretch, Position from, Position to, Position 
     }
     return;
   }
-  const std::u16string display = DisplayText(units);
+  // A part cut inside a number reads on from the letter before it, and the
+  // brackets left open before it.
+  std::u16string display;
+  if (from > stretch.span.start && !IsLetter(units.front())) display = carried;
+  const auto context = static_cast<Position>(display.size());
+  display += DisplayText(units);
   const std::vector<std::uint8_t> levels = BidiLevels(display, end);
-  for (const Span& run : RightToLeftRuns(levels)) {
+  const auto level_at = [&](Position i) { return levels[static_cast<std::size_t>(i + context)]; };
+  for (Span run : RightToLeftRuns(levels)) {
+    if (run.end <= context) continue;
+    run = {std::max<Position>(0, run.start - context), run.end - context};
     // Its long stretches of numbers, read left to right.
     for (Position i = run.start; i < run.end;) {
-      if (levels[static_cast<std::size_t>(i)] != 2) {
+      if (level_at(i) != 2) {
         ++i;
         continue;
       }
       Position numbers_end = i;
-      while (numbers_end < run.end && levels[static_cast<std::size_t>(numbers_end)] == 2) {
-        ++numbers_end;
+      while (numbers_end < run.end && level_at(numbers_end) == 2) ++numbers_end;
+      if (i == 0 && !stretch.islands.empty() && stretch.islands.back().end == from) {
+        stretch.islands.back().end = from + numbers_end;  // one island across two parts
+      } else if (numbers_end - i >= kLongIsland) {
+        stretch.islands.push_back({from + i, from + numbers_end});
       }
-      if (numbers_end - i >= kLongIsland) stretch.islands.push_back({from + i, from + numbers_end});
       i = numbers_end;
     }
     const Span at{from + run.start, from + run.end};
@@ -150,9 +183,47 @@ void SliceEnds::ReadPart(Stretch& stretch, Position from, Position to, Position 
       stretch.runs.back().end = at.end;
     } else {
       stretch.runs.push_back(at);
-      stretch.reversed_first.push_back(levels[static_cast<std::size_t>(run.start)] % 2 == 1);
+      stretch.reversed_first.push_back(level_at(run.start) % 2 == 1);
     }
   }
+}
+
+std::u16string SliceEnds::CarryAfter(std::u16string_view carried, std::u16string_view units) {
+  // As the bidirectional algorithm pairs them: a closing bracket closes the
+  // nearest open one of its kind, and those opened after it with it.
+  std::u16string open(carried.substr(0, carried.size() - 1));
+  char16_t strong = carried.back();
+  for (const char16_t unit : units) {
+    if (IsSurrogate(unit)) continue;
+    switch (BidiClassOf(unit)) {
+      case BidiClass::kL:
+        strong = kLeftToRightMark;
+        continue;
+      case BidiClass::kR:
+        strong = kRightToLeftMark;
+        continue;
+      case BidiClass::kAL:
+        strong = kArabicLetterMark;
+        continue;
+      default:
+        break;
+    }
+    if (MirroredOf(unit) == unit) continue;
+    const Category category = CategoryOf(unit);
+    if (category == Category::kPs) {
+      open += strong;
+      open += unit;
+    } else if (category == Category::kPe) {
+      const auto closes = static_cast<char16_t>(MirroredOf(unit));
+      for (std::size_t at = open.size(); at >= 2; at -= 2) {
+        if (open[at - 1] == closes) {
+          open.resize(at - 2);
+          break;
+        }
+      }
+    }
+  }
+  return open + strong;
 }
 
 void SliceEnds::ReadAgain(Stretch& stretch, const text::TextChange& change,
@@ -168,7 +239,11 @@ void SliceEnds::ReadAgain(Stretch& stretch, const text::TextChange& change,
   const Position from = *first;
   const Position old_to = after == stretch.parts.end() ? stretch.span.end : *after;
   const std::vector<Position> later(after, stretch.parts.end());
+  const auto first_index = first - stretch.parts.begin();
+  const std::vector<std::u16string> later_carries(
+      stretch.carries.begin() + (after - stretch.parts.begin()), stretch.carries.end());
   stretch.parts.erase(first, stretch.parts.end());
+  stretch.carries.erase(stretch.carries.begin() + first_index, stretch.carries.end());
   stretch.span.end += moved;
   // The runs before the part, cut at its start...
   const std::vector<Span> runs = std::move(stretch.runs);
@@ -203,6 +278,7 @@ void SliceEnds::ReadAgain(Stretch& stretch, const text::TextChange& change,
       stretch.islands.push_back({island.start + moved, island.end + moved});
   }
   for (const Position part : later) stretch.parts.push_back(part + moved);
+  stretch.carries.insert(stretch.carries.end(), later_carries.begin(), later_carries.end());
 }
 
 void SliceEnds::TextChanged(const text::TextChange& change) {

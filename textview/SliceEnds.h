@@ -23,6 +23,8 @@
 
 #include <deque>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/TextDocument.h"
@@ -91,6 +93,9 @@ class SliceEnds {
     std::vector<bool> reversed_first;  // of each run: whether its first character is
     std::vector<Position> parts;       // where each part read on its own starts
     std::vector<Span> islands;         // in order
+    // Of each part, what the rules carry out of it (CarryAfter): a part
+    // cut inside a number reads on from it.
+    std::vector<std::u16string> carries;
   };
 
   // The stretch around position when it has no cut near position on one
@@ -100,6 +105,10 @@ class SliceEnds {
   // Reads [from, to) of stretch, a part that starts with a letter, adding
   // its runs.
   void ReadPart(Stretch& stretch, Position from, Position to, Position line_end) const;
+  // What the rules carry out of units, after carried: the brackets still
+  // open, each after the mark of the direction before it, and the mark of
+  // the last letter's direction.
+  static std::u16string CarryAfter(std::u16string_view carried, std::u16string_view units);
   // Reads again the parts of stretch that change touched.
   void ReadAgain(Stretch& stretch, const text::TextChange& change, Position line_end) const;
   // The last run of stretch that starts at or before position, if any.
