@@ -136,12 +136,15 @@ void SliceEnds::ReadPart(Stretch& stretch, Position from, Position to, Position 
     end = StretchEnd::kRightToLeft;
   }
   const std::u16string units = document_.Read(from, to - from);
-  // What the part before leaves open, as the rules read on into this one:
-  // the stretch starts after a left-to-right letter or at its line's start.
-  const std::u16string carried =
-      stretch.carries.empty() ? std::u16string(1, kLeftToRightMark) : stretch.carries.back();
+  // What the part before leaves open, as the rules read on into this one
+  // (kept only where a part ends inside a number): the stretch starts after
+  // a left-to-right letter or at its line's start.
+  const std::u16string carried = stretch.carries.empty() || stretch.carries.back().empty()
+                                     ? std::u16string(1, kLeftToRightMark)
+                                     : stretch.carries.back();
   stretch.parts.push_back(from);
-  stretch.carries.push_back(CarryAfter(carried, units));
+  const bool ends_in_number = to < stretch.span.end && !IsLetter(document_.Units().At(to));
+  stretch.carries.push_back(ends_in_number ? CarryAfter(carried, units) : std::u16string());
   if (end == StretchEnd::kRightToLeft && IsWholeRun(units)) {
     // No rule can bring any of it back to the paragraph's level: one run.
     if (!stretch.runs.empty() && stretch.runs.back().end == from) {

@@ -93,8 +93,9 @@ class SliceEnds {
     std::vector<bool> reversed_first;  // of each run: whether its first character is
     std::vector<Position> parts;       // where each part read on its own starts
     std::vector<Span> islands;         // in order
-    // Of each part, what the rules carry out of it (CarryAfter): a part
-    // cut inside a number reads on from it.
+    // Of each part that ends inside a number, what the rules carry out of
+    // it (CarryAfter), which the part after reads on from; empty for the
+    // others.
     std::vector<std::u16string> carries;
   };
 
