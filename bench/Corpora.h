@@ -75,6 +75,35 @@ inline std::string Arabic(std::size_t bytes) {
       " ", bytes, 5);
 }
 
+// Records as a log or TSV pasted as one line holds them: the query-like
+// words, a tab after about every 600 bytes.
+inline std::string Records(std::size_t bytes) {
+  std::string text = QueryLike(bytes);
+  std::size_t since_tab = 0;
+  for (char& byte : text) {
+    if (++since_tab >= 600 && byte == '&') {
+      byte = '\t';
+      since_tab = 0;
+    }
+  }
+  return text;
+}
+
+// A page of many scripts: Hebrew and Arabic, combining marks, Devanagari and
+// Thai, emoji with skin tones, families joined by ZWJ, and flags, among
+// Latin words.
+inline std::string Scripts(std::size_t bytes) {
+  return FromWords(
+      {"\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD,", "\u0645\u0631\u062D\u0628\u0627",
+       "\u0628\u0627\u0644\u0639\u0627\u0644\u0645\u060C", "e\u0301te\u0301", "cafe\u0301",
+       "\u0928\u092E\u0938\u094D\u0924\u0947", "\u0939\u093F\u0928\u094D\u0926\u0940",
+       "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35", "\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22",
+       "\U0001F44D\U0001F3FD", "\U0001F44B\U0001F3FF", "\U0001F468\u200D\U0001F469\u200D\U0001F467",
+       "\U0001F469\u200D\U0001F4BB", "\U0001F1EB\U0001F1F7", "\U0001F1EF\U0001F1F5", "hello",
+       "world", "2026"},
+      " ", bytes, 6);
+}
+
 inline std::string RandomBytes(std::size_t bytes) {
   std::mt19937 random(4);
   std::string text(bytes, '\0');

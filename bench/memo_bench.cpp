@@ -85,10 +85,12 @@ std::string text_kind = "multilingual";
 
 std::u16string Input(std::size_t megabytes, bool lines) {
   const std::size_t bytes = megabytes << 20;
-  std::u16string text = Utf8ToUtf16(text_kind == "hebrew"   ? Hebrew(bytes)
-                                    : text_kind == "arabic" ? Arabic(bytes)
-                                    : text_kind == "ascii"  ? QueryLike(bytes)
-                                                            : Multilingual(bytes));
+  std::u16string text = Utf8ToUtf16(text_kind == "hebrew"    ? Hebrew(bytes)
+                                    : text_kind == "arabic"  ? Arabic(bytes)
+                                    : text_kind == "ascii"   ? QueryLike(bytes)
+                                    : text_kind == "records" ? Records(bytes)
+                                    : text_kind == "scripts" ? Scripts(bytes)
+                                                             : Multilingual(bytes));
   if (!lines) return text;
   std::u16string broken;
   broken.reserve(text.size() + text.size() / 40);
