@@ -172,22 +172,69 @@ TEST_F(TextGeometryTest, StopsAndTabStopsMatchAWalk) {
                             static_cast<Position>(to), TextGeometry::kTabs | TextGeometry::kShaped),
           static_cast<Position>(next_any));
     }
-    // The line's width: each tab to the next stop, everything else its advance.
-    Width x = 0;
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-      if (tab_at[k]) {
-        x = NextTabStop(x);
-      } else if (!(expected[k] >= 0xDC00 && expected[k] <= 0xDFFF && k > 0 &&
-                   expected[k - 1] >= 0xD800 && expected[k - 1] <= 0xDBFF)) {
-        x += BruteWidth(std::u16string_view(expected).substr(
-            k, k + 1 < expected.size() && expected[k] >= 0xD800 && expected[k] <= 0xDBFF ? 2 : 1));
+    // The line's width: each tab to the next stop, everything else its
+    // advance; the same for a part of it laid out from a line's start.
+    const auto line_width = [&](std::size_t from, std::size_t to) {
+      Width x = 0;
+      for (std::size_t k = from; k < to; ++k) {
+        if (tab_at[k]) {
+          x = NextTabStop(x);
+        } else if (!(expected[k] >= 0xDC00 && expected[k] <= 0xDFFF && k > from &&
+                     expected[k - 1] >= 0xD800 && expected[k - 1] <= 0xDBFF)) {
+          const bool pair = k + 1 < to && expected[k] >= 0xD800 && expected[k] <= 0xDBFF;
+          x += BruteWidth(std::u16string_view(expected).substr(k, pair ? 2 : 1));
+        }
       }
-    }
+      return x;
+    };
+    const Width x = line_width(0, expected.size());
     EXPECT_EQ(geometry.LineWidth(document.Units(), 0, document.Length()), x);
+    for (int probe = 0; probe < 20; ++probe) {
+      std::size_t from = random() % expected.size();
+      std::size_t to = from + random() % (expected.size() - from + 1);
+      const auto inside_pair = [&](std::size_t at) {
+        return at > 0 && at < expected.size() && expected[at] >= 0xDC00 && expected[at] <= 0xDFFF;
+      };
+      if (inside_pair(from)) --from;
+      if (inside_pair(to)) --to;
+      ASSERT_EQ(geometry.LineWidth(document.Units(), static_cast<Position>(from),
+                                   static_cast<Position>(to)),
+                line_width(from, to))
+          << from << ".." << to;
+    }
     EXPECT_EQ(geometry.WidestLine(document.Units()), x);
     if (round >= 6) {
       EXPECT_NE(WidthsOf(document).find("1 2"), std::string::npos) << "widths mixed";
     }
+  }
+}
+
+// A long line with a tab every few hundred units, set whole (summed in two
+// halves at once) and then edited: its width by the strides' sums is the
+// width counted unit by unit.
+TEST_F(TextGeometryTest, ALongLineOfTabsIsAsWideAsItsUnitsMakeIt) {
+  std::mt19937 random(17);
+  std::u16string line;
+  while (line.size() < (std::size_t{3} << 20)) {
+    line.append(1 + random() % 900, random() % 3 == 0 ? u'\u00E9' : u'a');
+    line += u'\t';
+  }
+  const auto counted = [](std::u16string_view text) {
+    Width x = 0;
+    for (const char16_t unit : text) x = unit == u'\t' ? NextTabStop(x) : x + FakeAdvance(unit);
+    return x;
+  };
+  TextDocument document;
+  document.SetText(std::u16string(line));
+  EXPECT_EQ(geometry.LineWidth(document.Units(), 0, document.Length()), counted(line));
+  for (const std::size_t at : {std::size_t{1}, line.size() / 2, line.size() - 5}) {
+    document.Select(static_cast<Position>(at), static_cast<Position>(at));
+    document.ReplaceSelection(std::u16string(u"xyz"), EditKind::kOther);
+    line.insert(at, u"xyz");
+    EXPECT_EQ(geometry.LineWidth(document.Units(), 0, document.Length()), counted(line)) << at;
+    EXPECT_EQ(geometry.LineWidth(document.Units(), 1000, document.Length() - 999),
+              counted(std::u16string_view(line).substr(1000, line.size() - 1999)))
+        << at;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,43 @@ INSTANTIATE_TEST_SUITE_P(
                              Repeated(std::u16string{u'a', u'\x0001', u'b', u'\x00AD', u'c', u' '},
                                       3000)}),
     [](const testing::TestParamInfo<LineCase>& param) { return std::string(param.param.name); });
+
+// Edits before the tabs of a long line move what follows them up to the
+// next tab by as much as they write, and past it by as much as its stop
+// moved: nothing, or whole stops. After each edit,
+// every position known before it still stands where a walk of the whole
+// line puts it.
+TEST(TextViewEdits, KeepALongLineOfTabsPlacedAsTheWholeLine) {
+  // Long stretches of letters between the tabs, so that what is kept far
+  // after an edit comes before a tab, or after one and before the next.
+  View view(Repeated(std::u16string(6000, u'x') + Repeated(u"field\tvalue\t\tx\t", 300), 8));
+  const auto check = [&](const std::string& after) {
+    const std::u16string line = view.document.Read(0, view.document.Length());
+    const std::vector<double> edges = WalkedEdges(line);
+    // Between two letters of a field, where the x is kept.
+    for (std::size_t at = line.size() - 1; at > 1500; at -= 1455) {
+      while (!std::isalpha(line[at - 1]) || !std::isalpha(line[at])) --at;
+      ASSERT_DOUBLE_EQ(view.layouts.XOf(static_cast<Position>(at)), edges[at])
+          << "at " << at << " after " << after;
+    }
+  };
+  check("nothing");
+  struct Edit {
+    const char* what;
+    Position at;
+    std::u16string written;
+    Position erased;
+  };
+  const Edit edits[] = {
+      {"a letter", 3, u"a", 0},      {"letters past a stop", 3, u"abcdefghijkl", 0},
+      {"a tab", 40, u"\t", 0},       {"a letter far on", 50000, u"z", 0},
+      {"letters erased", 2, u"", 9}, {"a tab erased", 5, u"", 1}};
+  for (const Edit& edit : edits) {
+    view.document.Select(edit.at, edit.at + edit.erased);
+    view.document.ReplaceSelection(std::u16string(edit.written), text::EditKind::kOther);
+    check(edit.what);
+  }
+}
 
 struct MoveCase {
   const char* why;

@@ -40,6 +40,11 @@ struct LineScan {
   std::uint32_t breaks = 0;
   Width head = 0;
   std::uint32_t head_tabs = 0;
+  // When the tabs counted reach watched_tabs: the total, and the line's x
+  // after that tab.
+  std::uint32_t watched_tabs = 0;
+  Width watched_total = 0;
+  Width watched_line = 0;
 
   // Whether a scan of the text that follows a line's start gives the same as
   // a scan of it that goes on from anywhere: its first line holds no tab.
@@ -117,6 +122,10 @@ struct LineScan {
         if (unit == u'\t') {
           ++tabs;
           line = advances.AfterTab(line + added);
+          if (tabs == watched_tabs) {
+            watched_total = total;
+            watched_line = line;
+          }
         } else {
           if (breaks++ == 0) {
             head = line + added;

@@ -46,6 +46,10 @@ std::pair<text::Position, Width> LineWidths::CarryPlain(Position from, Position 
                                                         Width target_x) {
   const text::PieceTable& units = document_.Units();
   while (from < to) {
+    // Whole strides at once while they stay within target_x, then a tab at
+    // a time.
+    from = geometry_.CarryUpTo(units, from, to, x, target_x);
+    if (from == to) break;
     const Position tab = geometry_.NextStop(units, from, to, TextGeometry::kTabs);
     const Width sum = geometry_.AdvanceSum(units, from, tab);
     if (x + sum > target_x) {
@@ -159,13 +163,30 @@ std::pair<text::Position, Width> LineWidths::CarryFrom(Position line_start, Posi
 
 void LineWidths::Settle(Position line_start, Position line_end, Known& known) {
   std::vector<Checkpoint>& points = known.points;
-  const Checkpoint& before = points[known.moved_from - 1];
-  const Checkpoint& first = points[known.moved_from];
-  const Width x = CarryFrom(line_start, line_end, line_start + before.offset, before.x,
-                            line_start + first.offset, std::numeric_limits<Width>::max(), nullptr)
-                      .second;
-  const Width added = x - first.x;
-  for (std::size_t i = known.moved_from; i < points.size(); ++i) points[i].x += added;
+  const Width tab_distance = advances_.TabDistance();
+  // Each point moved along is carried to from the one before it, once
+  // that one is settled. Up to the next tab the points after it moved as
+  // much; past the tab, as much as the tab's stop did, which is nothing
+  // (every point after it stands where it stood) or whole stops (every
+  // point after it moved as much).
+  for (std::size_t i = known.moved_from; i < points.size();) {
+    const Checkpoint& before = points[i - 1];
+    const Width x =
+        CarryFrom(line_start, line_end, line_start + before.offset, before.x,
+                  line_start + points[i].offset, std::numeric_limits<Width>::max(), nullptr)
+            .second;
+    const Width added = x - points[i].x;
+    if (added == 0) break;
+    const Position tab = geometry_.NextStop(document_.Units(), line_start + points[i].offset,
+                                            line_end, TextGeometry::kTabs) -
+                         line_start;
+    const bool by_stops = tab_distance > 0 && added % tab_distance == 0;
+    std::size_t next = i;
+    while (next < points.size() && (by_stops || points[next].offset <= tab)) {
+      points[next++].x += added;
+    }
+    i = next;
+  }
   known.moved_from = kNone;
 }
 
@@ -190,20 +211,17 @@ void LineWidths::TextChanged(const text::TextChange& change) {
     points.resize(known.moved_from);
     known.moved_from = kNone;
   }
-  // Far enough after the edit, up to the next tab (whose stop does not
-  // move with the text before it), the points move along with the text.
+  // Far enough after the edit the points move along with the text; their x
+  // is settled when it is asked for.
   const Position moved = change.written - change.erased;
   const Position settled = offset + change.erased + kEditReach;
-  const Position tab = geometry_.NextStop(document_.Units(), change.position + change.written,
-                                          document_.LineEnd(line), TextGeometry::kTabs) -
-                       line_start;
   std::vector<Checkpoint> kept;
   kept.reserve(points.size());
   std::size_t first_moved = kNone;
   for (Checkpoint point : points) {
     if (point.offset < offset || point.offset == 0) {
       kept.push_back(point);
-    } else if (point.offset >= settled && point.offset + moved <= tab) {
+    } else if (point.offset >= settled) {
       if (first_moved == kNone) first_moved = kept.size();
       point.offset += moved;
       kept.push_back(point);

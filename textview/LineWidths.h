@@ -48,7 +48,7 @@ class LineWidths {
   std::pair<Position, Width> PositionNear(std::size_t line, Width x);
 
   // Forgets what a change made stale, and moves along what lies far enough
-  // after it (up to the next tab); everything, when widths changed.
+  // after it; everything, when widths changed.
   void TextChanged(const text::TextChange& change);
   void Forget() { lines_.clear(); }
 
@@ -59,8 +59,9 @@ class LineWidths {
   };
   struct Known {
     std::vector<Checkpoint> points;  // in order, the line's start first
-    // The points from this one on were moved along by an edit before them;
-    // their x by as much as the edit widened the line, not known yet.
+    // The points from this one on were moved along by edits before them;
+    // their x by as much as the edits moved the text up to the next tab,
+    // and past it by whole tab stops, not known yet.
     std::size_t moved_from = kNone;
   };
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -73,7 +74,7 @@ class LineWidths {
   std::pair<Position, Width> CarryFrom(Position line_start, Position line_end, Position at, Width x,
                                        Position position, Width target_x,
                                        std::vector<Checkpoint>* known);
-  // Gives the moved points their x: what the edit before them added.
+  // Gives the moved points their x: what the edits before them added.
   void Settle(Position line_start, Position line_end, Known& known);
   // Carries x, the x at from, over [from, to), which holds no character
   // shaped with its neighbours, until to or target_x is reached.

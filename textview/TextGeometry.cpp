@@ -1,6 +1,7 @@
 #include "textview/TextGeometry.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "textview/Characters.h"
 #include "textview/LineScan.h"
@@ -125,15 +126,53 @@ Position TextGeometry::NextStop(const PieceTable& text, Position from, Position 
   return found;
 }
 
+std::size_t TextGeometry::CarryIn(const Piece& piece, std::size_t from, std::size_t to, Width& x,
+                                  Width target_x) {
+  const TextBuffer& buffer = *piece.buffer;
+  // Units [begin, end) of the buffer at once, when x stays within target_x.
+  const auto scan = [&](std::size_t begin, std::size_t end) {
+    LineScan line;
+    line.line = x;
+    WithUnits(buffer, [&](const auto* units) { line.Run(units, begin, end, end, advances_); });
+    if (line.line > target_x) return false;
+    x = line.line;
+    return true;
+  };
+  const std::size_t begin = piece.offset + from;
+  const std::size_t end = piece.offset + to;
+  if (end - begin <= 2 * kStride) return scan(begin, end) ? to : from;
+  // Whole strides by their sums, the units before and after them at once.
+  const BufferSums& sums = SumsOf(piece.buffer);
+  std::size_t first = begin / kStride;
+  if (StrideStart(buffer, first) < begin) ++first;
+  std::size_t last = end / kStride;
+  if (StrideStart(buffer, last) > end) --last;
+  if (!scan(begin, StrideStart(buffer, first))) return from;
+  for (std::size_t k = first; k < last; ++k) {
+    const Width after = sums.tabs[k + 1] == sums.tabs[k]
+                            ? x + sums.sums[k + 1] - sums.sums[k]
+                            : advances_.AfterTab(x + sums.tab_heads[k]) + sums.tab_tails[k];
+    if (after > target_x) return StrideStart(buffer, k) - piece.offset;
+    x = after;
+  }
+  return scan(StrideStart(buffer, last), end) ? to : StrideStart(buffer, last) - piece.offset;
+}
+
+Position TextGeometry::CarryUpTo(const PieceTable& text, Position from, Position to, Width& x,
+                                 Width target_x) {
+  Position reached = from;
+  text.ForEachPiece(from, to - from,
+                    [&](const Piece& piece, std::size_t start, std::size_t count, Position at) {
+                      const std::size_t stop = CarryIn(piece, start, start + count, x, target_x);
+                      reached = at + static_cast<Position>(stop - start);
+                      return stop == start + count;
+                    });
+  return reached;
+}
+
 Width TextGeometry::LineWidth(const PieceTable& text, Position from, Position to) {
   Width x = 0;
-  for (Position at = from; at < to;) {
-    const Position tab = NextStop(text, at, to, kTabs);
-    x += AdvanceSum(text, at, tab);
-    if (tab == to) break;
-    x = advances_.AfterTab(x);
-    at = tab + 1;
-  }
+  CarryUpTo(text, from, to, x, std::numeric_limits<Width>::max());
   return x;
 }
 

@@ -52,6 +52,11 @@ class TextGeometry {
   // The width of [from, to), which holds no line break, from a line's
   // start, tabs at their stops and every other character at its advance.
   Width LineWidth(const PieceTable& text, Position from, Position to);
+  // Carries x, a line's x at from, over [from, to), which holds no line
+  // break, as LineWidth counts it, a stride at a time while x stays at most
+  // target_x; returns where it stopped: to, or before the stride (or the
+  // units) that would take x past target_x.
+  Position CarryUpTo(const PieceTable& text, Position from, Position to, Width& x, Width target_x);
   // The width of the widest line, over the whole text, as LineWidth.
   Width WidestLine(const PieceTable& text);
   // The same over the lines of [from, to), from a line's start to a line's end.
@@ -67,6 +72,12 @@ class TextGeometry {
     std::vector<Width> sums;
     std::vector<std::uint32_t> tabs;
     std::vector<std::uint32_t> shaped;
+    // Of each stride k that holds a tab, on a line that goes across it: the
+    // width before its first tab, and how far past where that tab stops its
+    // end is. A line's x after it is then AfterTab(x + head) + tail,
+    // wherever the stride starts: past a tab, a line moves by whole stops.
+    std::vector<std::int32_t> tab_heads;
+    std::vector<std::int32_t> tab_tails;
   };
   class KnownAdvances;
   struct HalfScan;
@@ -89,6 +100,10 @@ class TextGeometry {
   Width WidthBefore(const TextBuffer& buffer, const std::vector<Width>& sums, std::size_t i);
   // The width of units [from, to) of a piece's buffer.
   Width WidthIn(const Piece& piece, std::size_t from, std::size_t to);
+  // CarryUpTo over units [from, to) of a piece's buffer; returns where it
+  // stopped, from from.
+  std::size_t CarryIn(const Piece& piece, std::size_t from, std::size_t to, Width& x,
+                      Width target_x);
   // The width of units, a pair's advance counted at its first unit.
   template <typename Unit>
   Width SumAdvances(const Unit* units, std::size_t count);

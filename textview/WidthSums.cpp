@@ -98,10 +98,17 @@ struct TextGeometry::HalfScan {
 template <typename Advances>
 void TextGeometry::ScanStride(const TextBuffer& buffer, std::size_t k, LineScan& scan,
                               Advances& advances, BufferSums& sums, const LineScan& base) {
+  const Width total_before = scan.total;
+  const std::uint32_t tabs_before = scan.tabs;
+  scan.watched_tabs = tabs_before + 1;
   WithUnits(buffer, [&](const auto* units) {
     scan.Run(units, StrideStart(buffer, k), std::min((k + 1) * kStride, buffer.size), buffer.size,
              advances);
   });
+  if (scan.tabs > tabs_before) {
+    sums.tab_heads[k] = static_cast<std::int32_t>(scan.watched_total - total_before);
+    sums.tab_tails[k] = static_cast<std::int32_t>(scan.line - scan.watched_line);
+  }
   sums.sums[k + 1] = scan.total - base.total;
   sums.tabs[k + 1] = scan.tabs - base.tabs;
   sums.shaped[k + 1] = scan.shaped - base.shaped;
@@ -184,7 +191,9 @@ const TextGeometry::BufferSums& TextGeometry::Sum(const std::shared_ptr<const Te
                    buffer->size,
                    std::vector<Width>(strides + 1),
                    std::vector<std::uint32_t>(strides + 1),
-                   std::vector<std::uint32_t>(strides + 1)};
+                   std::vector<std::uint32_t>(strides + 1),
+                   std::vector<std::int32_t>(strides),
+                   std::vector<std::int32_t>(strides)};
   if (buffer->size >= kTwoThreadUnits) {
     SumInHalves(*buffer, scan, fresh);
   } else {
