@@ -148,14 +148,37 @@ std::size_t TextGeometry::CarryIn(const Piece& piece, std::size_t from, std::siz
   std::size_t last = end / kStride;
   if (StrideStart(buffer, last) > end) --last;
   if (!scan(begin, StrideStart(buffer, first))) return from;
-  for (std::size_t k = first; k < last; ++k) {
-    const Width after = sums.tabs[k + 1] == sums.tabs[k]
-                            ? x + sums.sums[k + 1] - sums.sums[k]
-                            : advances_.AfterTab(x + sums.tab_heads[k]) + sums.tab_tails[k];
-    if (after > target_x) return StrideStart(buffer, k) - piece.offset;
+  for (std::size_t k = first; k < last;) {
+    // A block at a time where one starts and ends before last.
+    const bool block = k % kStridesABlock == 0 && k + kStridesABlock <= last &&
+                       k / kStridesABlock < sums.block_heads.size();
+    const Width after = block ? AfterBlock(sums, k / kStridesABlock, x) : AfterStride(sums, k, x);
+    if (after > target_x) {
+      if (!block) return StrideStart(buffer, k) - piece.offset;
+      // The block goes past target_x: its strides one by one.
+      for (std::size_t end_k = k + kStridesABlock; k < end_k; ++k) {
+        const Width stride_after = AfterStride(sums, k, x);
+        if (stride_after > target_x) return StrideStart(buffer, k) - piece.offset;
+        x = stride_after;
+      }
+      continue;
+    }
     x = after;
+    k += block ? kStridesABlock : 1;
   }
   return scan(StrideStart(buffer, last), end) ? to : StrideStart(buffer, last) - piece.offset;
+}
+
+Width TextGeometry::AfterStride(const BufferSums& sums, std::size_t k, Width x) const {
+  if (sums.tabs[k + 1] == sums.tabs[k]) return x + sums.sums[k + 1] - sums.sums[k];
+  return advances_.AfterTab(x + sums.tab_heads[k]) + sums.tab_tails[k];
+}
+
+Width TextGeometry::AfterBlock(const BufferSums& sums, std::size_t k, Width x) const {
+  const std::size_t first = k * kStridesABlock;
+  const std::size_t end = first + kStridesABlock;
+  if (sums.tabs[end] == sums.tabs[first]) return x + sums.sums[end] - sums.sums[first];
+  return advances_.AfterTab(x + sums.block_heads[k]) + sums.block_tails[k];
 }
 
 Position TextGeometry::CarryUpTo(const PieceTable& text, Position from, Position to, Width& x,

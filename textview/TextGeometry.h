@@ -78,7 +78,16 @@ class TextGeometry {
     // wherever the stride starts: past a tab, a line moves by whole stops.
     std::vector<std::int32_t> tab_heads;
     std::vector<std::int32_t> tab_tails;
+    // The same of each block of kStridesABlock strides.
+    std::vector<Width> block_heads;
+    std::vector<Width> block_tails;
   };
+  static constexpr std::size_t kStridesABlock = 64;
+  // Gives sums its blocks' heads and tails, from its strides'.
+  void SumBlocks(BufferSums& sums) const;
+  // A line's x after stride k of sums, or block k, for x before it.
+  Width AfterStride(const BufferSums& sums, std::size_t k, Width x) const;
+  Width AfterBlock(const BufferSums& sums, std::size_t k, Width x) const;
   class KnownAdvances;
   struct HalfScan;
 

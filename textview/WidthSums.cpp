@@ -193,16 +193,47 @@ const TextGeometry::BufferSums& TextGeometry::Sum(const std::shared_ptr<const Te
                    std::vector<std::uint32_t>(strides + 1),
                    std::vector<std::uint32_t>(strides + 1),
                    std::vector<std::int32_t>(strides),
-                   std::vector<std::int32_t>(strides)};
+                   std::vector<std::int32_t>(strides),
+                   {},
+                   {}};
   if (buffer->size >= kTwoThreadUnits) {
     SumInHalves(*buffer, scan, fresh);
   } else {
     const LineScan base = scan;
     for (std::size_t k = 0; k < strides; ++k) ScanStride(*buffer, k, scan, advances_, fresh, base);
   }
+  SumBlocks(fresh);
   BufferSums& stored = buffers_[buffer.get()];
   stored = std::move(fresh);
   return stored;
+}
+
+void TextGeometry::SumBlocks(BufferSums& sums) const {
+  const std::size_t strides = sums.tab_heads.size();
+  const std::size_t blocks = strides / kStridesABlock;
+  sums.block_heads.assign(blocks, 0);
+  sums.block_tails.assign(blocks, 0);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    // The block's strides one after another: the head runs until the
+    // first tab; from there the tail, from that tab's stop taken as 0.
+    bool tab = false;
+    Width head = 0;
+    Width tail = 0;
+    for (std::size_t k = b * kStridesABlock; k < (b + 1) * kStridesABlock; ++k) {
+      const bool has_tab = sums.tabs[k + 1] != sums.tabs[k];
+      if (!tab && !has_tab) {
+        head += sums.sums[k + 1] - sums.sums[k];
+      } else if (!tab) {
+        tab = true;
+        head += sums.tab_heads[k];
+        tail = sums.tab_tails[k];
+      } else {
+        tail = AfterStride(sums, k, tail);
+      }
+    }
+    sums.block_heads[b] = head;
+    sums.block_tails[b] = tail;
+  }
 }
 
 const TextGeometry::BufferSums& TextGeometry::SumsOf(
