@@ -15,12 +15,12 @@ using text::Position;
 constexpr Position kBracketReach = 64;
 
 // A stretch of the text read once, to look for cuts in it, with what lies
-// within kBracketReach of it.
+// within reach of it.
 class Window {
  public:
-  Window(const text::TextDocument& document, Position from, Position to)
-      : from_(std::max<Position>(0, from - kBracketReach)),
-        units_(document.Read(from_, std::min(document.Length(), to + kBracketReach) - from_)) {}
+  Window(const text::TextDocument& document, Position from, Position to, Position reach = 0)
+      : from_(std::max<Position>(0, from - reach)),
+        units_(document.Read(from_, std::min(document.Length(), to + reach) - from_)) {}
 
   Position From() const { return from_; }
   Position To() const { return from_ + static_cast<Position>(units_.size()); }
@@ -38,6 +38,14 @@ class Window {
   std::u16string units_;
 };
 
+// An opening or closing bracket that the bidirectional rules pair: an
+// other neutral, most often ASCII.
+bool IsBracket(char32_t c) {
+  if (c < 0x80) return c == u'(' || c == u')' || c == u'[' || c == u']' || c == u'{' || c == u'}';
+  const Category category = CategoryOf(c);
+  return (category == Category::kPs || category == Category::kPe) && MirroredOf(c) != c;
+}
+
 // Whether a bracket may pair across position, a place between two
 // left-to-right letters, with right-to-left text between it and them:
 // "(ראו HTML)". The pair takes the letters' direction from what it holds,
@@ -49,10 +57,6 @@ bool BracketMayPairAcross(const Window& window, Position position, int step) {
        k += step) {
     const char32_t c = window.At(k);
     if (IsLowSurrogate(static_cast<char16_t>(c))) continue;
-    const Category category = CategoryOf(c);
-    if ((category == Category::kPs || category == Category::kPe) && MirroredOf(c) != c) {
-      return right_to_left && (category == Category::kPs) == (step < 0);
-    }
     switch (BidiClassOf(c)) {
       case BidiClass::kL:
         if (right_to_left) return false;
@@ -63,6 +67,12 @@ bool BracketMayPairAcross(const Window& window, Position position, int step) {
       case BidiClass::kAN:
         right_to_left = true;
         break;
+      case BidiClass::kON:
+        if (IsBracket(c)) {
+          const bool opening = CategoryOf(c) == Category::kPs;
+          return right_to_left && opening == (step < 0);
+        }
+        break;
       default:
         break;
     }
@@ -70,11 +80,21 @@ bool BracketMayPairAcross(const Window& window, Position position, int step) {
   return false;
 }
 
-bool IsSliceCutIn(const Window& window, Position position) {
+// No shape spans it: between two left-to-right letters of scripts of
+// their own.
+bool IsShapeCutIn(const Window& window, Position position) {
   return !window.InsidePair(position) && IsPlainLeftToRight(window.Before(position)) &&
-         IsPlainLeftToRight(window.At(position)) && !BracketMayPairAcross(window, position, -1) &&
-         !BracketMayPairAcross(window, position, 1);
+         IsPlainLeftToRight(window.At(position));
 }
+
+bool IsCutIn(const Window& window, Position position, Cuts::Kind kind) {
+  if (!IsShapeCutIn(window, position)) return false;
+  return kind == Cuts::Kind::kShapes || (!BracketMayPairAcross(window, position, -1) &&
+                                         !BracketMayPairAcross(window, position, 1));
+}
+
+// How far around what is searched a window reads for the kind of cut.
+Position ReachFor(Cuts::Kind kind) { return kind == Cuts::Kind::kSlices ? kBracketReach : 0; }
 
 // After a space that nothing attaches to.
 bool IsSpaceCutIn(const Window& window, Position position) {
@@ -98,58 +118,68 @@ bool Cuts::IsSpaceCut(std::u16string_view text, std::size_t at) {
   return !AttachesToPrevious(CharacterAt(text, at));
 }
 
-bool Cuts::IsCut(Position position, Position line_start, Position line_end) const {
+bool Cuts::IsCut(Position position, Position line_start, Position line_end, Kind kind) const {
   if (position <= line_start || position >= line_end) return true;
-  const Window window(document_, position - 1, position + 1);
-  return IsSliceCutIn(window, position);
+  const Window window(document_, position - 1, position + 1, ReachFor(kind));
+  return IsCutIn(window, position, kind);
 }
 
-text::Position Cuts::NearCutAtOrBefore(Position position, Position line_start,
-                                       Position line_end) const {
+text::Position Cuts::NearCutAtOrBefore(Position position, Position line_start, Position line_end,
+                                       Kind kind, Position reach) const {
   if (position >= line_end) return line_end;
   if (position <= line_start) return line_start;
-  const Position first = std::max(line_start + 1, position - kCutWindow);
+  const Position first = std::max(line_start + 1, position - reach);
   // Only what is not known yet is searched, from position back.
-  const text::Span unknown = NotKnownWithoutCuts(first, position);
+  const text::Span unknown = NotKnownWithoutCuts(first, position, kind);
   if (unknown.start <= unknown.end) {
-    const Window window(document_, unknown.start - 1, unknown.end + 1);
-    for (Position q = unknown.end; q >= unknown.start; --q) {
-      if (IsSliceCutIn(window, q)) return q;
+    // Read a little at a time: a cut is most often near.
+    for (Position chunk = 64, done = unknown.end + 1; done > unknown.start; chunk *= 4) {
+      const Position start = std::max(unknown.start, done - chunk);
+      const Window window(document_, start - 1, done + 1, ReachFor(kind));
+      for (Position q = done - 1; q >= start; --q) {
+        if (IsCutIn(window, q, kind)) return q;
+      }
+      done = start;
     }
-    NoCutsIn(unknown.start, unknown.end);
+    NoCutsIn(unknown.start, unknown.end, kind);
   }
   return first == line_start + 1 ? line_start : -1;
 }
 
-text::Position Cuts::NearCutAtOrAfter(Position position, Position line_start,
-                                      Position line_end) const {
+text::Position Cuts::NearCutAtOrAfter(Position position, Position line_start, Position line_end,
+                                      Kind kind, Position reach) const {
   if (position >= line_end) return line_end;
   if (position <= line_start) return line_start;
-  const Position last = std::min(line_end - 1, position + kCutWindow);
+  const Position last = std::min(line_end - 1, position + reach);
   // Only what is not known yet is searched, from position on.
-  const text::Span unknown = NotKnownWithoutCuts(position, last);
+  const text::Span unknown = NotKnownWithoutCuts(position, last, kind);
   if (unknown.start <= unknown.end) {
-    const Window window(document_, unknown.start - 1, unknown.end + 1);
-    for (Position q = unknown.start; q <= unknown.end; ++q) {
-      if (IsSliceCutIn(window, q)) return q;
+    for (Position chunk = 64, done = unknown.start - 1; done < unknown.end; chunk *= 4) {
+      const Position end = std::min(unknown.end, done + chunk);
+      const Window window(document_, done, end + 1, ReachFor(kind));
+      for (Position q = done + 1; q <= end; ++q) {
+        if (IsCutIn(window, q, kind)) return q;
+      }
+      done = end;
     }
-    NoCutsIn(unknown.start, unknown.end);
+    NoCutsIn(unknown.start, unknown.end, kind);
   }
   return last == line_end - 1 ? line_end : -1;
 }
 
-text::Span Cuts::NotKnownWithoutCuts(Position from, Position to) const {
-  const text::Span known = without_cuts_;
+text::Span Cuts::NotKnownWithoutCuts(Position from, Position to, Kind kind) const {
+  const text::Span known = without_cuts_[static_cast<std::size_t>(kind)];
   if (known.start <= from && from <= known.end + 1) from = known.end + 1;
   if (known.start - 1 <= to && to <= known.end) to = known.start - 1;
   return {from, to};
 }
 
-void Cuts::NoCutsIn(Position from, Position to) const {
-  if (from <= without_cuts_.end + 1 && to + 1 >= without_cuts_.start) {
-    without_cuts_ = {std::min(from, without_cuts_.start), std::max(to, without_cuts_.end)};
+void Cuts::NoCutsIn(Position from, Position to, Kind kind) const {
+  text::Span& known = without_cuts_[static_cast<std::size_t>(kind)];
+  if (from <= known.end + 1 && to + 1 >= known.start) {
+    known = {std::min(from, known.start), std::max(to, known.end)};
   } else {
-    without_cuts_ = {from, to};
+    known = {from, to};
   }
 }
 
@@ -157,16 +187,18 @@ void Cuts::TextChanged(const text::TextChange& change) {
   // Whether a position is a cut depends on the characters on either side,
   // and on the brackets near it.
   const Position moved = change.written - change.erased;
-  if (change.position + change.erased + kBracketReach < without_cuts_.start) {
-    without_cuts_ = {without_cuts_.start + moved, without_cuts_.end + moved};
-  } else if (change.position - kBracketReach <= without_cuts_.end) {
-    without_cuts_.end = std::min(without_cuts_.end, change.position - kBracketReach);
+  for (text::Span& known : without_cuts_) {
+    if (change.position + change.erased + kBracketReach < known.start) {
+      known = {known.start + moved, known.end + moved};
+    } else if (change.position - kBracketReach <= known.end) {
+      known.end = std::min(known.end, change.position - kBracketReach);
+    }
   }
 }
 
 text::Position Cuts::CutAtOrBefore(Position position, Position line_start,
                                    Position line_end) const {
-  const Position cut = NearCutAtOrBefore(position, line_start, line_end);
+  const Position cut = NearCutAtOrBefore(position, line_start, line_end, Kind::kShapes);
   if (cut >= 0) return cut;
   const Position space = SpaceCutAtOrBefore(position, position - kCutWindow);
   if (space >= 0) return space;
@@ -175,7 +207,7 @@ text::Position Cuts::CutAtOrBefore(Position position, Position line_start,
 }
 
 text::Position Cuts::CutAtOrAfter(Position position, Position line_start, Position line_end) const {
-  const Position cut = NearCutAtOrAfter(position, line_start, line_end);
+  const Position cut = NearCutAtOrAfter(position, line_start, line_end, Kind::kShapes);
   if (cut >= 0) return cut;
   const Position space = SpaceCutAtOrAfter(position, position + kCutWindow);
   if (space >= 0) return space;

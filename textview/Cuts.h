@@ -29,20 +29,28 @@ class Cuts {
   // How far from a position a cut is looked for before a lesser one is taken.
   static constexpr Position kCutWindow = 4096;
 
+  // What a cut is for: measuring the line's widths, where only shapes
+  // matter, or laying it out in slices, where the bidirectional order does
+  // too (no bracket pair spans such a cut).
+  enum class Kind : std::size_t { kShapes, kSlices };
+
   // Whether text may be cut before text[at] because a space nothing
   // attaches to ends there: no shape spans such a place.
   static bool IsSpaceCut(std::u16string_view text, std::size_t at);
 
   // Whether position, within its line [line_start, line_end], is a cut.
-  bool IsCut(Position position, Position line_start, Position line_end) const;
-  // The cut nearest position on its side, within its line, whose ends are
-  // cuts.
+  bool IsCut(Position position, Position line_start, Position line_end,
+             Kind kind = Kind::kSlices) const;
+  // The place nearest position on its side, within its line, where a
+  // stretch may be measured to: a cut for measuring, or a lesser place.
   Position CutAtOrBefore(Position position, Position line_start, Position line_end) const;
   Position CutAtOrAfter(Position position, Position line_start, Position line_end) const;
-  // The cut nearest position on its side within kCutWindow, or -1 when
-  // there is none that near (the line's ends are cuts).
-  Position NearCutAtOrBefore(Position position, Position line_start, Position line_end) const;
-  Position NearCutAtOrAfter(Position position, Position line_start, Position line_end) const;
+  // The cut nearest position on its side within reach, or -1 when there is
+  // none that near (the line's ends are cuts).
+  Position NearCutAtOrBefore(Position position, Position line_start, Position line_end,
+                             Kind kind = Kind::kSlices, Position reach = kCutWindow) const;
+  Position NearCutAtOrAfter(Position position, Position line_start, Position line_end,
+                            Kind kind = Kind::kSlices, Position reach = kCutWindow) const;
   // The position nearest position in [from, position], or in [position, to],
   // after a space that nothing attaches to; -1 when there is none.
   Position SpaceCutAtOrBefore(Position position, Position from) const;
@@ -61,17 +69,19 @@ class Cuts {
   void TextChanged(const text::TextChange& change);
 
  private:
-  // Notes that no position in [from, to] is a cut.
-  void NoCutsIn(Position from, Position to) const;
-  // What of [from, to] is not known to hold no cut, searched in one piece:
-  // the known part taken off either end (nothing, when it covers both).
-  text::Span NotKnownWithoutCuts(Position from, Position to) const;
+  // Notes that no position in [from, to] is a cut of kind.
+  void NoCutsIn(Position from, Position to, Kind kind) const;
+  // What of [from, to] is not known to hold no cut of kind, searched in one
+  // piece: the known part taken off either end (nothing, when it covers
+  // both).
+  text::Span NotKnownWithoutCuts(Position from, Position to, Kind kind) const;
 
   const text::TextDocument& document_;
   const Boundaries& boundaries_;
-  // Positions known not to be cuts, from a search for one: a long stretch
-  // without cuts is searched once, not at every step through it.
-  mutable text::Span without_cuts_;
+  // Positions known not to be cuts of each kind, from a search for one: a
+  // long stretch without cuts is searched once, not at every step through
+  // it.
+  mutable text::Span without_cuts_[2];
 };
 
 }  // namespace corvuna::textview

@@ -69,19 +69,27 @@ std::pair<text::Position, Width> LineWidths::CarryPlain(Position from, Position 
 
 text::Position LineWidths::StretchStart(Position shaped, Position line_start,
                                         Position line_end) const {
-  const Position cut = cuts_.CutAtOrBefore(shaped, line_start, line_end);
-  if (shaped - cut <= kNearSpace) return cut;
+  // A cut near, else a space near, else the cut however far it is.
+  const Position near =
+      cuts_.NearCutAtOrBefore(shaped, line_start, line_end, Cuts::Kind::kShapes, kNearSpace);
+  if (near >= 0) return near;
   const Position space = cuts_.SpaceCutAtOrBefore(shaped, shaped - kNearSpace);
-  return space >= 0 ? space : cut;
+  return space >= 0 ? space : cuts_.CutAtOrBefore(shaped, line_start, line_end);
 }
 
 text::Position LineWidths::StretchEnd(Position shaped, Position stretch_start, Position line_start,
                                       Position line_end) const {
-  const Position cut = cuts_.CutAtOrAfter(shaped + 1, line_start, line_end);
-  if (cut - shaped <= kNearSpace || shaped + 1 >= line_end) return cut;
+  if (shaped + 1 >= line_end) return cuts_.CutAtOrAfter(shaped + 1, line_start, line_end);
+  // A cut near; else a space after the words of a batch, if one comes
+  // before the next cut; else that cut, however far it is.
   const Position from = std::max(shaped + 1, stretch_start + kMeasureBatch);
-  const Position space = cuts_.SpaceCutAtOrAfter(from, std::min(cut, from + kNearSpace));
-  return space >= 0 ? space : cut;
+  const Position near = cuts_.NearCutAtOrAfter(shaped + 1, line_start, line_end,
+                                               Cuts::Kind::kShapes, from + kNearSpace - shaped - 1);
+  if (near >= 0 && near - shaped <= kNearSpace) return near;
+  const Position space = cuts_.SpaceCutAtOrAfter(
+      from, near >= 0 ? std::min(near, from + kNearSpace) : from + kNearSpace);
+  if (space >= 0) return space;
+  return near >= 0 ? near : cuts_.CutAtOrAfter(shaped + 1, line_start, line_end);
 }
 
 std::pair<text::Position, Width> LineWidths::Within(Position from, Position to, Width x,
@@ -123,7 +131,8 @@ std::pair<text::Position, Width> LineWidths::Carry(std::size_t line, Position po
   } while (from != points.begin() && from->x > target_x);
   const auto [at, x] = CarryFrom(line_start, line_end, line_start + from->offset, from->x, position,
                                  target_x, moved == points.size() ? &points : nullptr);
-  if (moved == points.size() && at == position && cuts_.IsCut(at, line_start, line_end)) {
+  if (moved == points.size() && at == position &&
+      cuts_.IsCut(at, line_start, line_end, Cuts::Kind::kShapes)) {
     Keep(points, at - line_start, x);
   }
   return {at, x};
