@@ -150,6 +150,98 @@ CompactText DecodeInPlace(std::size_t size, std::span<const TextPart> first_part
   return Compact(std::move(decoded));
 }
 
+struct Span {
+  std::size_t start;
+  std::size_t end;
+};
+
+// The decoding of a long text, written into parts of kDecodedPart units
+// each held in the width it needs: two bytes a unit only where a unit above
+// U+00FF is, so that a few such characters do not widen the whole text.
+// Parts of one width side by side are one part.
+class DecodedParts {
+ public:
+  DecodedParts(std::size_t length, const std::vector<Span>& wide) {
+    std::vector<bool> part_wide((length + kDecodedPart - 1) / kDecodedPart, false);
+    for (const Span& span : wide) {
+      for (std::size_t k = span.start / kDecodedPart; k * kDecodedPart < span.end; ++k) {
+        part_wide[k] = true;
+      }
+    }
+    for (std::size_t k = 0; k < part_wide.size(); ++k) {
+      const std::size_t start = k * kDecodedPart;
+      const std::size_t end = std::min(length, start + kDecodedPart);
+      if (!parts_.empty() && parts_.back().wide == part_wide[k]) {
+        parts_.back().end = end;
+      } else {
+        parts_.push_back({start, end, part_wide[k], {}, {}});
+      }
+    }
+    for (Part& part : parts_) {
+      if (part.wide) {
+        part.utf16.resize(part.end - part.start);
+      } else {
+        part.latin1.units.resize(part.end - part.start);
+      }
+    }
+  }
+
+  // Writes units, which go at at in the decoding, into the parts they fall in.
+  void Write(TextRun units, std::size_t at) {
+    const auto first = std::upper_bound(
+        parts_.begin(), parts_.end(), at,
+        [](std::size_t position, const Part& part) { return position < part.end; });
+    for (auto part = first; part != parts_.end() && part->start < at + units.size(); ++part) {
+      const std::size_t from = std::max(at, part->start);
+      const std::size_t to = std::min(at + units.size(), part->end);
+      const TextRun piece = units.substr(from - at, to - from);
+      const std::size_t into = from - part->start;
+      if (part->wide) {
+        if (piece.IsLatin1()) {
+          kernels::Active().widen(piece.Latin1Units(), piece.size(), part->utf16.data() + into);
+        } else {
+          std::memcpy(part->utf16.data() + into, piece.Utf16().data(),
+                      piece.size() * sizeof(char16_t));
+        }
+      } else if (piece.IsLatin1()) {
+        std::memcpy(part->latin1.units.data() + into, piece.Latin1Units(), piece.size());
+      } else {
+        kernels::Active().narrow(
+            piece.Utf16().data(), piece.size(),
+            reinterpret_cast<unsigned char*>(part->latin1.units.data()) + into);
+      }
+    }
+  }
+
+  // The decoding: one text when it is of one width, else its parts.
+  CompactText Text() && {
+    if (parts_.empty()) return Latin1Text{};
+    if (parts_.size() == 1) {
+      if (parts_[0].wide) return std::move(parts_[0].utf16);
+      return std::move(parts_[0].latin1);
+    }
+    MixedText mixed;
+    for (Part& part : parts_) {
+      if (part.wide) {
+        mixed.parts.emplace_back(std::move(part.utf16));
+      } else {
+        mixed.parts.emplace_back(std::move(part.latin1));
+      }
+    }
+    return mixed;
+  }
+
+ private:
+  struct Part {
+    std::size_t start;
+    std::size_t end;
+    bool wide;
+    std::u16string utf16;
+    Latin1Text latin1;
+  };
+  std::vector<Part> parts_;
+};
+
 // A long text is decoded twice: first a chunk at a time into scratch memory
 // that stays in cache, for the length of its decoding, its first bad escape
 // and whether all of it is below U+0100, then into a string of exactly that
@@ -165,15 +257,25 @@ CompactText DecodeRuns(TextRuns runs) {
                                                text.Parts().subspan(split)};
   if (!InTwoHalves(text)) return DecodeInPlace(text.Size(), halves[0], halves[1]);
   std::optional<kernels::DecodeResult> measured[2];
-  bool latin1[2] = {true, true};
+  // Where each half's decoding holds a unit above U+00FF, from its first
+  // such unit to its last, in spans no part apart, from the half's start.
+  std::vector<Span> wide[2];
   const auto measure = [&](int half) {
-    bool& fits = latin1[half];
-    measured[half] = DecodeChunks(halves[half], [&fits](TextRun units, std::size_t) {
-      // Past the first unit above U+00FF the rest need not be looked at.
-      if (!fits || units.IsLatin1()) return;
-      char16_t all = 0;
-      for (const char16_t unit : units.Utf16()) all |= unit;
-      fits = all < 0x100;
+    std::vector<Span>& spans = wide[half];
+    measured[half] = DecodeChunks(halves[half], [&spans](TextRun units, std::size_t at) {
+      if (units.IsLatin1()) return;
+      const std::u16string_view utf16 = units.Utf16();
+      const auto is_wide = [](char16_t unit) { return unit >= 0x100; };
+      const auto first = std::find_if(utf16.begin(), utf16.end(), is_wide);
+      if (first == utf16.end()) return;
+      const auto last = std::find_if(utf16.rbegin(), utf16.rend(), is_wide);
+      const Span span{at + static_cast<std::size_t>(first - utf16.begin()),
+                      at + utf16.size() - static_cast<std::size_t>(last - utf16.rbegin())};
+      if (!spans.empty() && spans.back().end + kDecodedPart > span.start) {
+        spans.back().end = span.end;  // the same part, or the next
+      } else {
+        spans.push_back(span);
+      }
     });
   };
   AtOnce(
@@ -184,43 +286,21 @@ CompactText DecodeRuns(TextRuns runs) {
   }
   const std::size_t first_length = measured[0]->written;
   const std::size_t length = first_length + measured[1]->written;
-  const auto write = [&](auto* out) {
-    const auto into = [out](TextRun units, std::size_t at) {
-      const std::size_t size = units.size();
-      if constexpr (sizeof(*out) == 1) {
-        if (units.IsLatin1()) {
-          std::memcpy(out + at, units.Latin1Units(), size);
-        } else {
-          kernels::Active().narrow(units.Utf16().data(), size, out + at);
-        }
-      } else if (units.IsLatin1()) {
-        kernels::Active().widen(units.Latin1Units(), size, out + at);
-      } else {
-        std::memcpy(out + at, units.Utf16().data(), size * sizeof(char16_t));
-      }
-    };
-    AtOnce(
-        !halves[1].empty(),
-        [&] {
-          DecodeChunks(halves[1],
-                       [&](TextRun units, std::size_t at) { into(units, first_length + at); });
-        },
-        [&] { DecodeChunks(halves[0], into); });
-  };
-  if (latin1[0] && latin1[1]) {
-    Latin1Text decoded;
-    decoded.units.resize_and_overwrite(length, [&](char* out, std::size_t) {
-      write(reinterpret_cast<unsigned char*>(out));
-      return length;
-    });
-    return decoded;
+  std::vector<Span> wide_spans = wide[0];
+  for (const Span& span : wide[1]) {
+    wide_spans.push_back({first_length + span.start, first_length + span.end});
   }
-  std::u16string decoded;
-  decoded.resize_and_overwrite(length, [&](char16_t* out, std::size_t) {
-    write(out);
-    return length;
-  });
-  return decoded;
+  DecodedParts parts(length, wide_spans);
+  AtOnce(
+      !halves[1].empty(),
+      [&] {
+        DecodeChunks(halves[1],
+                     [&](TextRun units, std::size_t at) { parts.Write(units, first_length + at); });
+      },
+      [&] {
+        DecodeChunks(halves[0], [&](TextRun units, std::size_t at) { parts.Write(units, at); });
+      });
+  return std::move(parts).Text();
 }
 
 }  // namespace corvuna

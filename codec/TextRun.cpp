@@ -1,5 +1,7 @@
 #include "codec/TextRun.h"
 
+#include <type_traits>
+
 #include "codec/kernels/Kernels.h"
 
 namespace corvuna {
@@ -59,7 +61,18 @@ std::u16string Read(TextRuns runs, std::size_t from, std::size_t count) {
 std::u16string ToUtf16(const CompactText& text) {
   if (const auto* utf16 = std::get_if<std::u16string>(&text)) return *utf16;
   std::u16string widened;
-  TextRun::Latin1(std::get<Latin1Text>(text).units).AppendTo(widened);
+  const auto append = [&widened](const auto& part) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(part)>, std::u16string>) {
+      widened += part;
+    } else {
+      TextRun::Latin1(part.units).AppendTo(widened);
+    }
+  };
+  if (const auto* mixed = std::get_if<MixedText>(&text)) {
+    for (const auto& part : mixed->parts) std::visit(append, part);
+  } else {
+    append(std::get<Latin1Text>(text));
+  }
   return widened;
 }
 

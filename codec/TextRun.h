@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace corvuna {
 
@@ -76,7 +77,13 @@ struct Latin1Text {
   std::string units;
   bool operator==(const Latin1Text&) const = default;
 };
-using CompactText = std::variant<std::u16string, Latin1Text>;
+// A text in parts, in order, each held in the width it needs: a long
+// decoding with a few characters above U+00FF, most of it one byte a unit.
+struct MixedText {
+  std::vector<std::variant<std::u16string, Latin1Text>> parts;
+  bool operator==(const MixedText&) const = default;
+};
+using CompactText = std::variant<std::u16string, Latin1Text, MixedText>;
 
 // A compact text in UTF-16, for what reads only that.
 std::u16string ToUtf16(const CompactText& text);

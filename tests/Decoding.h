@@ -15,12 +15,21 @@
 namespace corvuna {
 
 // A compact text in UTF-16; nothing when it is not held in one byte a unit
-// exactly when it can be, all of its units below U+0100.
+// exactly when it can be, all of its units below U+0100, or in parts of
+// which one held in two bytes a unit needs none.
 inline std::optional<std::u16string> Unpacked(const CompactText& text) {
+  const auto narrow = [](std::u16string_view units) {
+    return std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit <= 0xFF; });
+  };
   std::u16string units = ToUtf16(text);
-  const bool can_be_narrow =
-      std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit <= 0xFF; });
-  if (std::holds_alternative<Latin1Text>(text) != can_be_narrow) return std::nullopt;
+  if (const auto* mixed = std::get_if<MixedText>(&text)) {
+    for (const auto& part : mixed->parts) {
+      const auto* wide = std::get_if<std::u16string>(&part);
+      if (wide != nullptr && narrow(*wide)) return std::nullopt;
+    }
+    return narrow(units) ? std::nullopt : std::optional(units);
+  }
+  if (std::holds_alternative<Latin1Text>(text) != narrow(units)) return std::nullopt;
   return units;
 }
 inline std::optional<std::u16string> Unpacked(std::u16string text) { return text; }

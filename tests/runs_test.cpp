@@ -14,6 +14,7 @@
 #include "CodecCases.h"
 #include "Decoding.h"
 #include "HeldRuns.h"
+#include "codec/RunsDecoder.h"
 #include "codec/Seams.h"
 #include "codec/TextParts.h"
 #include "codec/UURIEncode.h"
@@ -182,9 +183,53 @@ TEST(TextRuns, ALongTextGivesWhatItsCasesGiveOneAfterAnother) {
   }
 }
 
-// One unit above U+00FF anywhere in a long decoding, in either half,
-// keeps all of it in UTF-16; with none, it is held a byte a unit.
-TEST(TextRuns, ALongDecodingIsHeldInOneByteAUnitUnlessAUnitAnywhereIsWider) {
+// A long decoding with a unit above U+00FF here and there holds only the
+// parts around them in UTF-16, the rest a byte a unit, and reads as the
+// whole decoding: units wide at its start, at its end, on either side of
+// where two parts meet, in both halves.
+TEST(TextRuns, ALongDecodingHoldsOnlyThePartsAroundWideUnitsInUtf16) {
+  const std::u16string good = u"caf%C3%A9 %41+";
+  const std::u16string decoded_good = u"caf\u00E9 A+";
+  const std::size_t repeats = kDecodedPart * 5 / 2 / decoded_good.size();
+  std::u16string text;
+  std::u16string decoded;
+  for (std::size_t i = 0; i < repeats; ++i) {
+    text += good;
+    decoded += decoded_good;
+  }
+  // Where the "c" of the repetition holding decoded unit at is.
+  const auto repetition = [&](std::size_t at) { return at / decoded_good.size(); };
+  const std::size_t last = repeats - 1;
+  for (const std::vector<std::size_t>& wide : {std::vector<std::size_t>{0},
+                                               {last},
+                                               {repetition(kDecodedPart) - 1},
+                                               {repetition(kDecodedPart)},
+                                               {repetition(kDecodedPart / 2), last * 99 / 100}}) {
+    std::u16string encoded = text;
+    std::u16string expected = decoded;
+    for (auto k = wide.rbegin(); k != wide.rend(); ++k) {  // from the end: the text grows
+      encoded.replace(*k * good.size(), 1, u"%E2%82%AC");  // "c" made a euro sign
+      expected.replace(*k * decoded_good.size(), 1, u"\u20AC");
+    }
+    const std::size_t cuts[] = {text.size() / 3};
+    const CompactText result = URIDecode(HeldRuns(encoded, cuts, Widths::kEveryOtherWhereItCan));
+    ASSERT_TRUE(std::holds_alternative<MixedText>(result)) << wide.front();
+    const std::optional<std::u16string> got = Unpacked(result);
+    ASSERT_TRUE(got.has_value()) << "a part in UTF-16 needs none, at " << wide.front();
+    const auto differs = std::mismatch(got->begin(), got->end(), expected.begin(), expected.end());
+    EXPECT_EQ(differs.first - got->begin(), static_cast<std::ptrdiff_t>(expected.size()))
+        << "decoded otherwise, at " << wide.front() << " (of " << got->size() << " units)";
+    std::size_t utf16_units = 0;
+    for (const auto& part : std::get<MixedText>(result).parts) {
+      if (const auto* utf16 = std::get_if<std::u16string>(&part)) utf16_units += utf16->size();
+    }
+    EXPECT_LE(utf16_units, 2 * kDecodedPart * wide.size()) << wide.front();
+  }
+}
+
+// One unit above U+00FF anywhere in a decoding of one part, in either
+// half, keeps all of it in UTF-16; with none, it is held a byte a unit.
+TEST(TextRuns, ADecodingIsHeldInOneByteAUnitUnlessAUnitAnywhereIsWider) {
   const std::u16string good = u"caf%C3%A9 %41+";
   std::u16string text;
   while (text.size() < (std::size_t{3} << 20)) text += good;

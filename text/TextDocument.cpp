@@ -202,6 +202,30 @@ void TextDocument::SetText(std::u16string&& text) {
   SetWhole(std::u16string_view(text), [&text](PieceTable& table) { table.Adopt(std::move(text)); });
 }
 
+void TextDocument::SetCompactText(CompactText&& text) {
+  if (auto* latin1 = std::get_if<Latin1Text>(&text)) {
+    SetLatin1Text(std::move(latin1->units));
+  } else if (auto* utf16 = std::get_if<std::u16string>(&text)) {
+    SetText(std::move(*utf16));
+  } else if (keep_history_) {
+    SetText(ToUtf16(text));  // undo compares the texts in one piece
+  } else {
+    // Each part taken as it is, one piece each.
+    const Position erased = Length();
+    const std::vector<Piece> erased_pieces = text_.Erase(0, erased);
+    for (auto& part : std::get<MixedText>(text).parts) {
+      if (auto* part_latin1 = std::get_if<Latin1Text>(&part)) {
+        text_.InsertAdoptedLatin1(text_.Length(), std::move(part_latin1->units));
+      } else {
+        text_.InsertAdopted(text_.Length(), std::move(std::get<std::u16string>(part)));
+      }
+    }
+    lines_.Reset(text_);
+    anchor_ = caret_ = 0;
+    Changed({0, erased, Length(), true, erased_pieces});
+  }
+}
+
 void TextDocument::SetLatin1Text(std::string&& units) {
   const std::basic_string_view<unsigned char> view(
       reinterpret_cast<const unsigned char*>(units.data()), units.size());

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/TextRun.h"
 #include "text/LineIndex.h"
 #include "text/PieceTable.h"
 #include "text/UndoHistory.h"
@@ -104,6 +105,8 @@ class TextDocument {
   void SetText(std::u16string&& text);
   // The same with units of one byte each, Latin-1 (codec/TextRun.h).
   void SetLatin1Text(std::string&& units);
+  // The same with a text of either width, or in parts of both.
+  void SetCompactText(CompactText&& text);
 
   // Whether edits are recorded for undo; a read-only box keeps none.
   void KeepHistory(bool keep);

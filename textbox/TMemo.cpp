@@ -79,6 +79,11 @@ void TMemo::SetLatin1Text(std::string units) {
   EnsureVisible(document_.Caret());
 }
 
+void TMemo::SetCompactText(CompactText text) {
+  document_.SetCompactText(std::move(text));
+  EnsureVisible(document_.Caret());
+}
+
 void TMemo::Clear() { SetText(std::u16string()); }
 
 void TMemo::InsertAt(Position position, std::u16string_view text) {

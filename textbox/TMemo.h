@@ -52,6 +52,8 @@ class TMemo : public QAbstractScrollArea {
   void SetText(const QString& text);
   // The same with units of one byte each, Latin-1.
   void SetLatin1Text(std::string units);
+  // Text of either width, or in parts of both, as the codec writes it.
+  void SetCompactText(CompactText text);
   void Clear();
   // Writes text at position, as one undo step; the selection keeps its
   // place in the text around it.

@@ -85,13 +85,7 @@ void TForm1::ClearInput() { Memo1->Clear(); }
 
 void TForm1::AddInputLine(std::u16string_view line) { Memo1->AddLine(line); }
 
-void TForm1::ReplaceOutputText(CompactText text) {
-  if (auto* latin1 = std::get_if<Latin1Text>(&text)) {
-    Memo2->SetLatin1Text(std::move(latin1->units));
-  } else {
-    Memo2->SetText(std::move(std::get<std::u16string>(text)));
-  }
-}
+void TForm1::ReplaceOutputText(CompactText text) { Memo2->SetCompactText(std::move(text)); }
 
 void TForm1::SelectInput(std::size_t from, std::size_t to) {
   const auto start = static_cast<TMemo::Position>(from);

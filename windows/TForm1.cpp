@@ -352,12 +352,7 @@ void TForm1::ClearInput() { Memo(ControlId::kMemo1).SetText({}); }
 void TForm1::AddInputLine(std::u16string_view line) { Memo(ControlId::kMemo1).AddLine(line); }
 
 void TForm1::ReplaceOutputText(CompactText text) {
-  TMemo& output = Memo(ControlId::kMemo2);
-  if (auto* latin1 = std::get_if<Latin1Text>(&text)) {
-    output.SetLatin1Text(std::move(latin1->units));
-  } else {
-    output.SetText(std::move(std::get<std::u16string>(text)));
-  }
+  Memo(ControlId::kMemo2).SetCompactText(std::move(text));
 }
 
 void TForm1::SelectInput(std::size_t from, std::size_t to) {

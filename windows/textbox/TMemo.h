@@ -40,6 +40,8 @@ class TMemo final : public textview::ScrollArea {
   Position Length() const { return document_.Length(); }
   void SetText(std::u16string text);
   void SetLatin1Text(std::string units);
+  // Text of either width, or in parts of both, as the codec writes it.
+  void SetCompactText(CompactText text);
   void InsertAt(Position position, std::u16string_view text);
   // For an empty box: it then holds exactly line, with the caret after it.
   void AddLine(std::u16string_view line);
