@@ -80,16 +80,15 @@ text::Position LineWidths::StretchStart(Position shaped, Position line_start,
 text::Position LineWidths::StretchEnd(Position shaped, Position stretch_start, Position line_start,
                                       Position line_end) const {
   if (shaped + 1 >= line_end) return cuts_.CutAtOrAfter(shaped + 1, line_start, line_end);
-  // A cut near; else a space after the words of a batch, if one comes
-  // before the next cut; else that cut, however far it is.
+  // After the words of a batch at least (each is measured alone and kept,
+  // so a longer stretch costs little more, and fewer stretches cost less):
+  // a cut near there, else a space near there, else a cut however far.
   const Position from = std::max(shaped + 1, stretch_start + kMeasureBatch);
-  const Position near = cuts_.NearCutAtOrAfter(shaped + 1, line_start, line_end,
-                                               Cuts::Kind::kShapes, from + kNearSpace - shaped - 1);
-  if (near >= 0 && near - shaped <= kNearSpace) return near;
-  const Position space = cuts_.SpaceCutAtOrAfter(
-      from, near >= 0 ? std::min(near, from + kNearSpace) : from + kNearSpace);
-  if (space >= 0) return space;
-  return near >= 0 ? near : cuts_.CutAtOrAfter(shaped + 1, line_start, line_end);
+  const Position near =
+      cuts_.NearCutAtOrAfter(from, line_start, line_end, Cuts::Kind::kShapes, kNearSpace);
+  if (near >= 0) return near;
+  const Position space = cuts_.SpaceCutAtOrAfter(from, from + kNearSpace);
+  return space >= 0 ? space : cuts_.CutAtOrAfter(from, line_start, line_end);
 }
 
 std::pair<text::Position, Width> LineWidths::Within(Position from, Position to, Width x,
