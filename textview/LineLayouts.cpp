@@ -110,21 +110,30 @@ Width LineLayouts::Walk(Position from, Position to, Width origin,
   const std::u16string original = document_.Read(from, to - from);
   const std::u16string_view text = original;
   Width x = origin;
-  std::size_t segment = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && text[i] != u'\t') continue;
+  for (std::size_t segment = 0;;) {
+    const std::size_t tab = std::min(text.find(u'\t', segment), text.size());
     // Nothing is shaped across a tab or a space: a stretch is as wide as
-    // its words, each laid out alone, once.
-    for (std::size_t word = segment; word < i;) {
+    // its words, each laid out alone, once. A word ends after a space that
+    // nothing attaches to.
+    for (std::size_t word = segment; word < tab;) {
       std::size_t end = word + 1;
-      while (end < i && !Cuts::IsSpaceCut(text, end)) ++end;
+      while (end < tab) {
+        const std::size_t space = text.find(u' ', end - 1);
+        if (space == std::u16string_view::npos || space + 1 >= tab) {
+          end = tab;
+          break;
+        }
+        end = space + 1;
+        if (Cuts::IsSpaceCut(text, end)) break;
+        ++end;
+      }
       x += WordWidth(text.substr(word, end - word));
       word = end;
     }
-    if (i == text.size()) break;
+    if (tab == text.size()) break;
     x = advances_.AfterTab(x);
     if (tab_ends != nullptr) tab_ends->push_back(x);
-    segment = i + 1;
+    segment = tab + 1;
   }
   return x;
 }
