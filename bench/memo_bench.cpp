@@ -351,6 +351,10 @@ void RunMemo(std::size_t megabytes, bool lines) {
                   QApplication::sendEvent(input->viewport(), &drop);
                   paint(input);
                 }));
+    results.Add("undo the drop", Time([&] {
+                  QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier);
+                  paint(input);
+                }));
   }
   input->SetText(Joined(output->Runs()));
   paint(input);
@@ -497,6 +501,7 @@ int Parent(const char* self, const std::vector<std::size_t>& sizes, std::size_t 
                                          "select all+copy",
                                          "paste our own copy over it",
                                          "drop file",
+                                         "undo the drop",
                                          "memory before paste",
                                          "paste",
                                          "memory after paste",
