@@ -452,7 +452,8 @@ std::u16string WithoutTrailingSpaces(std::u16string text) {
 // line's left edge lands where the whole line puts it, without scrolling.
 TEST_F(LongLineTest, TheEndOfALineThatEndsRightToLeftIsWhereTheWholeLineHasIt) {
   const std::u16string hebrew = WithoutTrailingSpaces(RightToLeftWords(kHebrewWords, 5003, 23));
-  const std::u16string arabic = WithoutTrailingSpaces(RightToLeftWords(kArabicWords, 300000, 29));
+  // About a megabyte of UTF-8.
+  const std::u16string arabic = WithoutTrailingSpaces(RightToLeftWords(kArabicWords, 600000, 29));
   std::u16string words = kHebrewWords[0];  // words and single spaces, nothing else
   for (std::size_t k = 1; words.size() < 5003; ++k) words += u" " + kHebrewWords[k % 7];
   for (const std::u16string& line :
@@ -511,16 +512,24 @@ TEST_F(LongLineTest, NumbersInALongRightToLeftStretchAreWhereTheWholeLineHasThem
     for (int n = 0; n < 10000; ++n) text += static_cast<char16_t>(u'0' + (n * 7 + 3) % 10);
     return text;
   }();
-  const std::vector<std::pair<std::string, std::u16string>> lines = {
-      {"JSON, Arabic key, 10 K", numbers(u"{\"" + arabic_key + u"\":[", 2222, u",", u"0]}")},
-      {"JSON, Hebrew key, 30 K", numbers(u"{\"" + hebrew_key + u"\":[", 6000, u",", u"0]}")},
-      {"numbers and spaces, 10 K", numbers(arabic_key + u": ", 2000, u", ", u"0")},
-      {"a 10,000-digit number", arabic_key + u" " + digits + u" " + arabic_key},
-      {"numbers after a Hebrew word, 100 K", numbers(hebrew_key + u": ", 18000, u" ", u"")},
-      {"JSON, Hebrew key, 5 K", numbers(u"{\"" + hebrew_key + u"\":[", 1200, u",", u"0]}")},
-      {"JSON, Arabic key, 140 K", numbers(u"{\"" + arabic_key + u"\":[", 25000, u",", u"0]}")},
-      {"numbers after a Hebrew word, 200 K", numbers(hebrew_key + u": ", 36000, u" ", u"")},
-  };
+  const std::vector<std::pair<std::string, std::u16string>> lines = [&] {
+    std::vector<std::pair<std::string, std::u16string>> made = {
+        {"numbers and spaces, 10 K", numbers(arabic_key + u": ", 2000, u", ", u"0")},
+        {"a 10,000-digit number", arabic_key + u" " + digits + u" " + arabic_key},
+        {"numbers after a Hebrew word, 100 K", numbers(hebrew_key + u": ", 18000, u" ", u"")},
+        {"numbers after a Hebrew word, 200 K", numbers(hebrew_key + u": ", 36000, u" ", u"")},
+    };
+    // JSON of about 5 K, 10 K, 30 K, 100 K and 140 K units, with either key.
+    for (const int count : {1200, 2222, 6000, 18500, 25000}) {
+      for (const auto& [script, key] : {std::pair{"Arabic", arabic_key}, {"Hebrew", hebrew_key}}) {
+        std::u16string json = numbers(u"{\"" + key + u"\":[", count, u",", u"0]}");
+        made.emplace_back(
+            "JSON, " + std::string(script) + " key, " + std::to_string(json.size() / 1000) + " K",
+            std::move(json));
+      }
+    }
+    return made;
+  }();
   for (const auto& [what, line] : lines) {
     memo->SetText(std::u16string(line));
     memo->setFocus();

@@ -255,9 +255,10 @@ void SliceEnds::ReadAgain(Stretch& stretch, const text::TextChange& change,
   stretch.runs.clear();
   stretch.reversed_first.clear();
   stretch.islands.clear();
-  // (An island holds no letter, so none crosses a part's start.)
+  // (An island crosses a part's start only where a part was cut inside a
+  // number: what lies on either side of the part read again is kept.)
   for (const Span& island : islands) {
-    if (island.end <= from) stretch.islands.push_back(island);
+    if (island.start < from) stretch.islands.push_back({island.start, std::min(island.end, from)});
   }
   for (std::size_t i = 0; i < runs.size() && runs[i].start < from; ++i) {
     stretch.runs.push_back({runs[i].start, std::min(runs[i].end, from)});
@@ -277,8 +278,13 @@ void SliceEnds::ReadAgain(Stretch& stretch, const text::TextChange& change,
     }
   }
   for (const Span& island : islands) {
-    if (island.start >= old_to)
-      stretch.islands.push_back({island.start + moved, island.end + moved});
+    if (island.end <= old_to) continue;
+    const Span at{std::max(island.start, old_to) + moved, island.end + moved};
+    if (!stretch.islands.empty() && stretch.islands.back().end == at.start) {
+      stretch.islands.back().end = at.end;  // the part read again ends inside it
+    } else {
+      stretch.islands.push_back(at);
+    }
   }
   for (const Position part : later) stretch.parts.push_back(part + moved);
   stretch.carries.insert(stretch.carries.end(), later_carries.begin(), later_carries.end());
