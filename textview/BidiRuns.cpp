@@ -182,11 +182,10 @@ class Resolver {
     for (std::size_t k = 0; k < types_.size(); ++k) {
       if (types_[k] != ON) continue;
       const char32_t c = characters_[k];
-      const Category category = CategoryOf(c);
-      if (category == Category::kPs && MirroredOf(c) != c) {
+      if (IsOpeningBracket(c)) {
         if (open.size() == kDepth) break;
         open.emplace_back(CanonicalBracket(MirroredOf(c)), k);
-      } else if (category == Category::kPe && MirroredOf(c) != c) {
+      } else if (IsClosingBracket(c)) {
         const char32_t closing = CanonicalBracket(c);
         for (std::size_t depth = open.size(); depth > 0; --depth) {
           if (open[depth - 1].first == closing) {

@@ -61,6 +61,20 @@ inline bool AttachesToPrevious(char32_t c) {
          category == Category::kCf || (c >= 0x1F3FB && c <= 0x1F3FF);
 }
 
+// An opening or a closing bracket as the bidirectional rules pair them:
+// one that has a mirrored form.
+inline bool IsOpeningBracket(char32_t c) {
+  return CategoryOf(c) == Category::kPs && MirroredOf(c) != c;
+}
+inline bool IsClosingBracket(char32_t c) {
+  return CategoryOf(c) == Category::kPe && MirroredOf(c) != c;
+}
+
+// Marks of the three strong directions; they draw nothing.
+inline constexpr char16_t kLeftToRightMark = u'\u200E';
+inline constexpr char16_t kRightToLeftMark = u'\u200F';
+inline constexpr char16_t kArabicLetterMark = u'\u061C';
+
 // A left-to-right letter of a script of its own, whose width is its own.
 inline bool IsPlainLeftToRight(char32_t c) {
   return BidiClassOf(c) == BidiClass::kL && !ShapesWithNeighbours(c) && HasOwnScript(c);

@@ -42,8 +42,7 @@ class Window {
 // other neutral, most often ASCII.
 bool IsBracket(char32_t c) {
   if (c < 0x80) return c == u'(' || c == u')' || c == u'[' || c == u']' || c == u'{' || c == u'}';
-  const Category category = CategoryOf(c);
-  return (category == Category::kPs || category == Category::kPe) && MirroredOf(c) != c;
+  return IsOpeningBracket(c) || IsClosingBracket(c);
 }
 
 // Whether a bracket may pair across position, a place between two
@@ -68,10 +67,7 @@ bool BracketMayPairAcross(const Window& window, Position position, int step) {
         right_to_left = true;
         break;
       case BidiClass::kON:
-        if (IsBracket(c)) {
-          const bool opening = CategoryOf(c) == Category::kPs;
-          return right_to_left && opening == (step < 0);
-        }
+        if (IsBracket(c)) return right_to_left && IsOpeningBracket(c) == (step < 0);
         break;
       default:
         break;

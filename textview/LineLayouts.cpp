@@ -18,9 +18,6 @@ constexpr Position kWholeLine = 2048;
 constexpr Position kRemeasureLimit = Position{1} << 22;
 // Views kept at most; the cache starts over beyond.
 constexpr std::size_t kCachedLines = 64;
-// Around a part of a long run laid out alone: strong right-to-left
-// characters that draw nothing, so that its ends take the run's direction.
-constexpr std::u16string_view kRightToLeftMark = u"\u200F";
 // Beyond every x of a line.
 constexpr double kFar = 1e18;
 // The widths of words up to this long are kept, this many at most.
@@ -161,7 +158,12 @@ std::unique_ptr<ShapedText> LineLayouts::Shape(Position from, Position to, Width
   const std::u16string original = document_.Read(from, to - from);
   const std::size_t lead = in_run ? 1 : 0;
   std::u16string display = DisplayText(original);
-  if (in_run) display = std::u16string(kRightToLeftMark).append(display).append(kRightToLeftMark);
+  if (in_run) {
+    // Strong right-to-left characters that draw nothing, so that the ends
+    // of a part of a run take the run's direction.
+    display.insert(display.begin(), kRightToLeftMark);
+    display.push_back(kRightToLeftMark);
+  }
   // Each tab is given the stop it reaches in the whole line, which the
   // engine's own stops would find only for a layout at the line's start.
   std::vector<Width> tab_ends;

@@ -21,11 +21,6 @@ constexpr Position kReadChunk = Position{64} * 1024;
 constexpr std::size_t kKeptStretches = 16;
 // How far a piece's letters of context reach at most.
 constexpr Position kContextReach = 64;
-// Marks of the three strong directions, for what a part read on its own
-// follows.
-constexpr char16_t kLeftToRightMark = u'\u200E';
-constexpr char16_t kRightToLeftMark = u'\u200F';
-constexpr char16_t kArabicLetterMark = u'\u061C';
 
 bool IsDigit(char16_t unit) {
   const BidiClass bidi = BidiClassOf(unit);
@@ -211,12 +206,10 @@ std::u16string SliceEnds::CarryAfter(std::u16string_view carried, std::u16string
       default:
         break;
     }
-    if (MirroredOf(unit) == unit) continue;
-    const Category category = CategoryOf(unit);
-    if (category == Category::kPs) {
+    if (IsOpeningBracket(unit)) {
       open += strong;
       open += unit;
-    } else if (category == Category::kPe) {
+    } else if (IsClosingBracket(unit)) {
       const auto closes = static_cast<char16_t>(MirroredOf(unit));
       for (std::size_t at = open.size(); at >= 2; at -= 2) {
         if (open[at - 1] == closes) {
