@@ -202,6 +202,16 @@ void TextDocument::SetText(std::u16string&& text) {
   SetWhole(std::u16string_view(text), [&text](PieceTable& table) { table.Adopt(std::move(text)); });
 }
 
+template <typename Adopt>
+void TextDocument::ReplaceAll(const Adopt& adopt) {
+  const Position erased = Length();
+  const std::vector<Piece> erased_pieces = text_.Erase(0, erased);
+  adopt(text_);
+  lines_.Reset(text_);
+  anchor_ = caret_ = 0;
+  Changed({0, erased, Length(), true, erased_pieces});
+}
+
 void TextDocument::SetCompactText(CompactText&& text) {
   if (auto* latin1 = std::get_if<Latin1Text>(&text)) {
     SetLatin1Text(std::move(latin1->units));
@@ -211,18 +221,15 @@ void TextDocument::SetCompactText(CompactText&& text) {
     SetText(ToUtf16(text));  // undo compares the texts in one piece
   } else {
     // Each part taken as it is, one piece each.
-    const Position erased = Length();
-    const std::vector<Piece> erased_pieces = text_.Erase(0, erased);
-    for (auto& part : std::get<MixedText>(text).parts) {
-      if (auto* part_latin1 = std::get_if<Latin1Text>(&part)) {
-        text_.InsertAdoptedLatin1(text_.Length(), std::move(part_latin1->units));
-      } else {
-        text_.InsertAdopted(text_.Length(), std::move(std::get<std::u16string>(part)));
+    ReplaceAll([&text](PieceTable& table) {
+      for (auto& part : std::get<MixedText>(text).parts) {
+        if (auto* part_latin1 = std::get_if<Latin1Text>(&part)) {
+          table.InsertAdoptedLatin1(table.Length(), std::move(part_latin1->units));
+        } else {
+          table.InsertAdopted(table.Length(), std::move(std::get<std::u16string>(part)));
+        }
       }
-    }
-    lines_.Reset(text_);
-    anchor_ = caret_ = 0;
-    Changed({0, erased, Length(), true, erased_pieces});
+    });
   }
 }
 
@@ -237,12 +244,7 @@ void TextDocument::SetWhole(std::basic_string_view<Unit> text, const Adopt& adop
   const auto length = static_cast<Position>(text.size());
   if (!keep_history_) {
     if (length == Length() && CommonStart(text_, text) == length) return;
-    const Position erased = Length();
-    const std::vector<Piece> erased_pieces = text_.Erase(0, erased);
-    adopt(text_);
-    lines_.Reset(text_);
-    anchor_ = caret_ = 0;
-    Changed({0, erased, length, true, erased_pieces});
+    ReplaceAll(adopt);
     return;
   }
   // Undo keeps only what differs: the two texts' common start and end stay.

@@ -133,6 +133,9 @@ class TextDocument {
   // SetText for text of either width, which adopt puts in the table.
   template <typename Unit, typename Adopt>
   void SetWhole(std::basic_string_view<Unit> text, const Adopt& adopt);
+  // Puts in the table, emptied, what adopt puts there, keeping no history.
+  template <typename Adopt>
+  void ReplaceAll(const Adopt& adopt);
   void Changed(const TextChange& change);
   void UndoOne(UndoAction& action);
   void RedoOne(UndoAction& action);
