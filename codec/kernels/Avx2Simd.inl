@@ -12,6 +12,33 @@ __m256i InRange16(__m256i v, std::uint16_t low, std::uint16_t high) {
 
 std::uint32_t Bits(__m256i mask) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(mask)); }
 
+// Escapes are made four bytes at a time: a shuffle of a register holding
+// the four bytes (or "%" for those escaped), their high digits and their low
+// digits, by the mask of the four that are escaped, gives their escapes in
+// order; kExpandedLength says how long they are.
+alignas(16) constexpr std::array<std::array<std::uint8_t, 16>, 16> kExpand = [] {
+  std::array<std::array<std::uint8_t, 16>, 16> table{};
+  for (std::size_t mask = 0; mask < table.size(); ++mask) {
+    std::size_t slot = 0;
+    for (std::uint8_t k = 0; k < 4; ++k) {
+      table[mask][slot++] = k;
+      if ((mask >> k & 1) != 0) {
+        table[mask][slot++] = static_cast<std::uint8_t>(4 + k);
+        table[mask][slot++] = static_cast<std::uint8_t>(8 + k);
+      }
+    }
+    while (slot < 16) table[mask][slot++] = 0x80;  // a shuffle's zero
+  }
+  return table;
+}();
+constexpr std::array<std::uint8_t, 16> kExpandedLength = [] {
+  std::array<std::uint8_t, 16> length{};
+  for (std::size_t mask = 0; mask < length.size(); ++mask) {
+    length[mask] = static_cast<std::uint8_t>(4 + 2 * std::popcount(mask));
+  }
+  return length;
+}();
+
 struct Avx2Simd {
   static constexpr std::size_t kUnits = 16;
   static constexpr std::uint32_t kAllUnits = 0xFFFFFFFF;
@@ -63,31 +90,85 @@ struct Avx2Simd {
     return ~Bits(_mm256_or_si256(percent, InRange16(v, 0xD800, 0xDFFF)));
   }
 
-  // Escapes sixteen ASCII units, a table lookup each.
-  static constexpr std::size_t kAsciiSlack = 3;
-  static char16_t* EscapeAscii(UnitVector v, SpaceAs, const ByteEscapes& escapes, char16_t* out) {
-    alignas(32) char16_t units[kUnits];
-    Store(units, v);
-    for (const char16_t unit : units)
-      out = EscapeByteWide(static_cast<std::uint8_t>(unit), escapes, out);
-    return out;
+  // Sixteen ASCII units, narrowed and escaped four at a time. Writes up to
+  // sixteen units past its output.
+  static constexpr std::size_t kAsciiSlack = 16;
+  static char16_t* EscapeAscii(UnitVector v, SpaceAs space, const ByteEscapes&, char16_t* out) {
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
+    return EscapeWidened(EscapeGroups(_mm256_castsi256_si128(packed), space), kUnits, out);
   }
 
   static ByteVector LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
   static void StoreBytes(char* out, ByteVector bytes) { x86::StoreBytes(out, bytes); }
   static std::uint32_t PercentBytes(ByteVector bytes) { return x86::PercentBytes(bytes); }
   // Units with no surrogate only: pairs are left to the code point steps.
-  static char16_t* EscapeUnits(UnitVector v, SpaceAs, const ByteEscapes& escapes, char16_t* out) {
+  static char16_t* EscapeUnits(UnitVector v, SpaceAs space, const ByteEscapes& escapes,
+                               char16_t* out) {
     if (Classify(v, SpaceAs::kEscape).surrogate != 0) return nullptr;
     alignas(32) char16_t units[kUnits];
     Store(units, v);
-    return x86::EscapeUnitsOneByOne<kUnits>(units, escapes, out);
+    std::uint8_t bytes[3 * kUnits];
+    return EscapeUtf8(bytes, Utf8OfUnits(units, kUnits, bytes), space, escapes, out);
   }
-  static char16_t* EscapeUtf8(const std::uint8_t* bytes, std::size_t length, SpaceAs,
-                              const ByteEscapes& escapes, char16_t* out) {
-    return x86::EscapeUtf8OneByOne(bytes, length, escapes, out);
+  // Sixteen bytes at a time, of which it reads all.
+  static char16_t* EscapeUtf8(const std::uint8_t* bytes, std::size_t length, SpaceAs space,
+                              const ByteEscapes&, char16_t* out) {
+    for (std::size_t k = 0; k < length; k += 16) {
+      out = EscapeWidened(EscapeGroups(x86::LoadBytes(bytes + k), space),
+                          std::min<std::size_t>(length - k, 16), out);
+    }
+    return out;
   }
-  static constexpr std::size_t kByteSlack = 3;
+
+  // Sixteen bytes' escapes, four bytes' in each register, in the order
+  // kExpand takes: the bytes ("%" for one escaped, "+" for a space made
+  // one), then their high digits, then their low ones.
+  struct EscapeGroupsOf16 {
+    __m128i groups[4];
+    std::uint32_t escaped;  // a bit a byte
+  };
+  static EscapeGroupsOf16 EscapeGroups(__m128i bytes, SpaceAs space) {
+    __m128i plain = UnreservedByteLanes(bytes);
+    if (space == SpaceAs::kPlus) {
+      const __m128i spaces = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+      bytes = _mm_blendv_epi8(bytes, _mm_set1_epi8('+'), spaces);
+      plain = _mm_or_si128(plain, spaces);
+    }
+    const __m128i hex = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B',
+                                      'C', 'D', 'E', 'F');
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i high = _mm_shuffle_epi8(hex, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
+    const __m128i low = _mm_shuffle_epi8(hex, _mm_and_si128(bytes, nibble));
+    const __m128i first = _mm_blendv_epi8(_mm_set1_epi8('%'), bytes, plain);
+    // Four rows of four bytes' columns, transposed.
+    const __m128i first_high_front = _mm_unpacklo_epi32(first, high);
+    const __m128i low_front = _mm_unpacklo_epi32(low, _mm_setzero_si128());
+    const __m128i first_high_back = _mm_unpackhi_epi32(first, high);
+    const __m128i low_back = _mm_unpackhi_epi32(low, _mm_setzero_si128());
+    return {{_mm_unpacklo_epi64(first_high_front, low_front),
+             _mm_unpackhi_epi64(first_high_front, low_front),
+             _mm_unpacklo_epi64(first_high_back, low_back),
+             _mm_unpackhi_epi64(first_high_back, low_back)},
+            ~x86::Bits(plain) & 0xFFFF};
+  }
+  // A group's escapes, in order, in the low bytes, of a group whose
+  // escaped bytes mask marks.
+  static __m128i Expanded(__m128i group, std::uint32_t mask) {
+    return _mm_shuffle_epi8(group,
+                            _mm_load_si128(reinterpret_cast<const __m128i*>(kExpand[mask].data())));
+  }
+  // The escapes of the first n bytes of sixteen, as units. Writes up to
+  // fifteen units past them.
+  static char16_t* EscapeWidened(const EscapeGroupsOf16& groups, std::size_t n, char16_t* out) {
+    for (std::size_t group = 0; 4 * group < n; ++group) {
+      const std::size_t in_group = std::min<std::size_t>(n - 4 * group, 4);
+      const std::uint32_t mask = groups.escaped >> (4 * group) & ((1u << in_group) - 1);
+      Store(out, _mm256_cvtepu8_epi16(Expanded(groups.groups[group], mask)));
+      out += in_group + kExpandedLength[mask] - 4;
+    }
+    return out;
+  }
+
   // Thirty-two bytes at a time.
   static std::size_t CopyUnreserved(const unsigned char* bytes, std::size_t size, char* out) {
     std::size_t copied = 0;
@@ -100,9 +181,17 @@ struct Avx2Simd {
     }
     return copied;
   }
-  static char* EscapeBytes(ByteVector bytes, std::uint32_t changed, SpaceAs,
-                           const ByteEscapes8& escapes, char* out) {
-    return x86::EscapeBytesOneByOne(bytes, changed, escapes, out);
+  // Sixteen bytes, four at a time. Writes up to twelve bytes past its output.
+  static constexpr std::size_t kByteSlack = 12;
+  static char* EscapeBytes(const unsigned char*, ByteVector bytes, std::uint32_t, SpaceAs space,
+                           const ByteEscapes8&, char* out) {
+    const EscapeGroupsOf16 groups = EscapeGroups(bytes, space);
+    for (std::size_t group = 0; group < 4; ++group) {
+      const std::uint32_t mask = groups.escaped >> (4 * group) & 0xF;
+      x86::StoreBytes(out, Expanded(groups.groups[group], mask));
+      out += kExpandedLength[mask];
+    }
+    return out;
   }
   // The unreserved bytes by two table lookups, one by each half of a byte:
   // a bit for each run of them, set where both halves allow it. Bit 0:

@@ -406,8 +406,8 @@ struct Simd : Avx2Simd {
 
   // Sixteen bytes, any of them. Writes 64 bytes whatever the output's length.
   static constexpr std::size_t kByteSlack = 48;
-  static char* EscapeBytes(ByteVector bytes, std::uint32_t, SpaceAs space, const ByteEscapes8&,
-                           char* out) {
+  static char* EscapeBytes(const unsigned char*, ByteVector bytes, std::uint32_t, SpaceAs space,
+                           const ByteEscapes8&, char* out) {
     std::size_t count = 0;
     _mm512_storeu_si512(out, Escaped(_mm256_castsi128_si256(bytes), kBytes, space, count));
     return out + count;

@@ -289,8 +289,8 @@ DecodeResult DecodeTextWith(const char16_t* text, std::size_t size, char16_t* ou
 char* EncodeToBytes(const unsigned char* bytes, std::size_t size, SpaceAs space, char* out) {
   const ByteEscapes8& escapes = Escapes8For(space);
   std::size_t i = 0;
-  // The output has room for three bytes a byte, so for a whole block and
-  // what EscapeBytes writes past its output.
+  // Each byte gives at least one, so the bytes after a block make room for
+  // what EscapeBytes reads past its block and writes past its output.
   while (size - i >= Simd::kBytes + Simd::kByteSlack) {
     const typename Simd::ByteVector block = Simd::LoadBytes(bytes + i);
     // A space written as "+" changes too, though it is not escaped.
@@ -304,7 +304,7 @@ char* EncodeToBytes(const unsigned char* bytes, std::size_t size, SpaceAs space,
       out += copied;
       i += copied;
     } else {
-      out = Simd::EscapeBytes(block, changed, space, escapes, out);
+      out = Simd::EscapeBytes(bytes + i, block, changed, space, escapes, out);
       i += Simd::kBytes;
     }
   }

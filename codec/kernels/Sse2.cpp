@@ -93,9 +93,9 @@ struct Simd {
     }
     return copied;
   }
-  static char* EscapeBytes(ByteVector bytes, std::uint32_t changed, SpaceAs,
+  static char* EscapeBytes(const unsigned char* bytes, ByteVector, std::uint32_t, SpaceAs,
                            const ByteEscapes8& escapes, char* out) {
-    return x86::EscapeBytesOneByOne(bytes, changed, escapes, out);
+    return x86::EscapeBytesOneByOne(bytes, escapes, out);
   }
   static std::uint32_t CopyableBytes(ByteVector bytes) { return Bits(x86::UnreservedBytes(bytes)); }
   static std::uint32_t EscapedBytes(ByteVector bytes, SpaceAs space) {

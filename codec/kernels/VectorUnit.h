@@ -17,8 +17,9 @@
 // For bytes: kBytes make a ByteVector, LoadBytes loads them, StoreBytes
 // stores them as they are and StoreWidened as units, and masks with a bit a
 // byte (kAllBytes for every byte) tell CopyableBytes, EscapedBytes and
-// PercentBytes; EscapeBytes escapes a block, given the mask of its bytes that
-// change, and may write kByteSlack bytes past its output; CopyUnreserved
+// PercentBytes; EscapeBytes escapes a block, given where it is and the mask
+// of its bytes that change, and may read kByteSlack bytes past the block and
+// write as many past its output; CopyUnreserved
 // copies whole vectors of unreserved bytes while there are any, and says how
 // many.
 #pragma once
@@ -70,7 +71,7 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   Simd::StoreBytes(bytes_out, b);
   { Simd::kByteSlack } -> std::convertible_to<std::size_t>;
   { Simd::CopyUnreserved(bytes, std::size_t{}, bytes_out) } -> std::same_as<std::size_t>;
-  { Simd::EscapeBytes(b, mask, space, escapes8, bytes_out) } -> std::same_as<char*>;
+  { Simd::EscapeBytes(bytes, b, mask, space, escapes8, bytes_out) } -> std::same_as<char*>;
 };
 
 // What decoding a block of escapes did: read is 0 when the block was left

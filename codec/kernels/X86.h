@@ -53,17 +53,11 @@ inline void StoreBytes(char* out, __m128i bytes) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
 }
 
-// Escapes a block of bytes where changed marks the bytes that change: up to
-// the first of them the block goes out as it is, the rest a table lookup
-// each. Writes three bytes past its output (a byte that stays itself, last).
-inline char* EscapeBytesOneByOne(__m128i block, std::uint32_t changed, const ByteEscapes8& escapes,
+// Escapes the sixteen bytes at bytes, a table lookup each (which keeps up
+// with shuffles that SSE2 does not have). Writes three bytes past its output.
+inline char* EscapeBytesOneByOne(const unsigned char* bytes, const ByteEscapes8& escapes,
                                  char* out) {
-  alignas(16) unsigned char bytes[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(bytes), block);
-  StoreBytes(out, block);
-  const auto first = static_cast<std::size_t>(std::countr_zero(changed));
-  out += first;
-  for (std::size_t k = first; k < 16; ++k) out = EscapeByteWide(bytes[k], escapes, out);
+  for (std::size_t k = 0; k < 16; ++k) out = EscapeByteWide(bytes[k], escapes, out);
   return out;
 }
 
