@@ -17,6 +17,8 @@ namespace {
 
 using Simd = Avx2Simd;
 
+static_assert(EscapeBlockDecoder<Simd>, "the AVX2 kernel decodes escapes a block at a time");
+
 #include "codec/kernels/Loops.inl"
 
 }  // namespace

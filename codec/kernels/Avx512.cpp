@@ -414,7 +414,7 @@ struct Simd : Avx2Simd {
   }
 };
 
-static_assert(EscapeBlockDecoder<Simd>, "the AVX-512 kernel decodes escapes a block at a time");
+static_assert(Utf8BlockReader<Simd>, "the AVX-512 kernel decodes escapes and UTF-8 in blocks");
 
 #include "codec/kernels/Loops.inl"
 

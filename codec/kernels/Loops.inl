@@ -175,7 +175,7 @@ std::size_t CopyPlainUnits(const char16_t* text, std::size_t i, std::size_t size
 // read is worth it: those of a short block for the next block's, and a
 // sequence that a block's end cuts for the rest of it; so where a block
 // starts never waits on the UTF-8 before it.
-template <EscapeBlockDecoder Vector>
+template <Utf8BlockReader Vector>
 class BlockUtf8 {
  public:
   bool Empty() const { return carried_ == 0; }
@@ -245,7 +245,7 @@ class BlockUtf8 {
 // bytes (a literal character, being ASCII, ends a sequence that escapes
 // began just as it does one unit at a time), read as UTF-8 unless all are
 // ASCII.
-template <EscapeBlockDecoder Vector>
+template <Utf8BlockReader Vector>
 DecodeResult DecodeTextWith(const char16_t* text, std::size_t size, char16_t* out) {
   PercentDecoder decoder(out);
   BlockUtf8<Vector> utf8;
@@ -286,6 +286,56 @@ DecodeResult DecodeTextWith(const char16_t* text, std::size_t size, char16_t* ou
   return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(decoder.Finish() - out)};
 }
 
+// The same for a vector unit that reads UTF-8 only a byte at a time: a
+// block whose escapes all stand for ASCII is taken whole, and one with
+// others starts a stretch decoded a unit at a time (escapes of other bytes
+// come in stretches), the longer the more such blocks come in a row.
+template <EscapeBlockDecoder Vector>
+requires(!Utf8BlockReader<Vector>) DecodeResult
+    DecodeTextWith(const char16_t* text, std::size_t size, char16_t* out) {
+  constexpr std::size_t kLongestStretch = 64 * Vector::kUnits;
+  PercentDecoder decoder(out);
+  bool after_escapes = false;
+  std::size_t misses = 0;  // blocks in a row with escapes beyond ASCII
+  std::size_t i = 0;
+  while (size - i >= Vector::kUnits) {
+    if (!decoder.Idle()) {
+      i = DecodeVector<Vector>(text, i, size, decoder);
+      if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
+      continue;
+    }
+    // Right after a block with escapes, the next block is most likely one
+    // too: go straight to it.
+    if (!after_escapes) {
+      const std::size_t plain_end = CopyPlainUnits<Vector>(text, i, size, decoder.Out());
+      if (plain_end != i) {
+        i = plain_end;
+        continue;
+      }
+    }
+    typename Vector::ByteBlock bytes;
+    const EscapeBlock block =
+        size - i >= Vector::kEscapeBlock ? Vector::DecodeEscapes(text + i, bytes) : EscapeBlock{};
+    after_escapes = block.written != block.read;
+    if (block.read != 0 && block.ascii) {
+      Vector::WidenBlock(bytes, block.written, decoder.Out());
+      decoder.Out() += block.written;
+      i += block.read;
+      misses -= misses != 0;
+      continue;
+    }
+    const std::size_t stretch =
+        block.read == 0
+            ? Vector::kUnits
+            : std::min(kLongestStretch, Vector::kUnits << std::min<std::size_t>(++misses, 6));
+    i = decoder.DecodeRange(text, i, i + std::min(stretch, size - i), size);
+    if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
+  }
+  i = decoder.DecodeRange(text, i, size, size);
+  if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
+  return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(decoder.Finish() - out)};
+}
+
 char* EncodeToBytes(const unsigned char* bytes, std::size_t size, SpaceAs space, char* out) {
   const ByteEscapes8& escapes = Escapes8For(space);
   std::size_t i = 0;
@@ -316,11 +366,15 @@ template <VectorUnit Vector>
 DecodeResult DecodeBytesWith(const unsigned char* bytes, std::size_t size, bool last,
                              unsigned char* out, const unsigned char* out_end) {
   unsigned char* const start = out;
+  constexpr std::size_t kRoom = [] {
+    if constexpr (EscapeBlockDecoder<Vector>) return std::max(Vector::kBytes, Vector::kEscapeBlock);
+    return Vector::kBytes;
+  }();
   std::size_t i = 0;
   // A block is stored whole, then what its escapes make of it: while the
   // output has room for a block. The rest, whose decoding is shorter than a
   // block, a byte at a time.
-  while (size - i >= Vector::kBytes && static_cast<std::size_t>(out_end - out) >= Vector::kBytes) {
+  while (size - i >= Vector::kBytes && static_cast<std::size_t>(out_end - out) >= kRoom) {
     if constexpr (EscapeBlockDecoder<Vector>) {
       const EscapeBlock escapes =
           size - i >= Vector::kEscapeBlock ? Vector::DecodeEscapes(bytes + i, out) : EscapeBlock{};

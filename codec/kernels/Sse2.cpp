@@ -11,7 +11,7 @@ namespace {
 using x86::Bits;
 using x86::InRange16;
 
-struct Simd {
+struct Simd : x86::EscapeBlocksOf16 {
   static constexpr std::size_t kUnits = 8;
   static constexpr std::uint32_t kAllUnits = 0xFFFF;
   static constexpr std::size_t kBytes = 16;
@@ -106,6 +106,8 @@ struct Simd {
     Store(out + 8, _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
   }
 };
+
+static_assert(EscapeBlockDecoder<Simd>, "the SSE2 kernel decodes escapes a block at a time");
 
 #include "codec/kernels/Loops.inl"
 

@@ -89,13 +89,10 @@ struct Utf8Run {
 };
 
 // A vector unit that also decodes escapes a block at a time. DecodeEscapes
-// takes kEscapeBlock bytes and writes kEscapeBlock bytes, or takes as many
-// units and leaves the bytes in a ByteBlock. Of a ByteBlock's bytes,
-// BytesFrom drops the first few and Append puts some after others; ReadUtf8
-// writes the UTF-16 of the first size, up to a sequence that size cuts, when
-// they are well formed, and exactly that; StoreBlock writes all kEscapeBlock
-// and WidenBlock the first size of them as units, and nothing past them.
-// Decoding escapes into bytes writes exactly the bytes it decoded.
+// takes kEscapeBlock bytes and writes at most kEscapeBlock bytes, the
+// decoded first, or takes as many units and leaves the bytes in a
+// ByteBlock; WidenBlock writes the first size of those as units, and nothing
+// past them.
 template <typename Simd>
 concept EscapeBlockDecoder = VectorUnit<Simd> &&
     requires(const unsigned char* bytes, unsigned char* bytes_out, const char16_t* units,
@@ -103,11 +100,22 @@ concept EscapeBlockDecoder = VectorUnit<Simd> &&
   { Simd::kEscapeBlock } -> std::convertible_to<std::size_t>;
   { Simd::DecodeEscapes(bytes, bytes_out) } -> std::same_as<EscapeBlock>;
   { Simd::DecodeEscapes(units, block) } -> std::same_as<EscapeBlock>;
+  Simd::WidenBlock(block, size, out);
+};
+
+// One that also reads the UTF-8 of a ByteBlock in registers. Of a block's
+// bytes, BytesFrom drops the first few and Append puts some after others;
+// ReadUtf8 writes the UTF-16 of the first size, up to a sequence that size
+// cuts, when they are well formed, and exactly that; StoreBlock writes all
+// kEscapeBlock.
+template <typename Simd>
+concept Utf8BlockReader = EscapeBlockDecoder<Simd> &&
+    requires(unsigned char* bytes_out, char16_t* out, typename Simd::ByteBlock& block,
+             std::size_t size) {
   { Simd::BytesFrom(block, size) } -> std::same_as<typename Simd::ByteBlock>;
   { Simd::Append(block, size, block) } -> std::same_as<typename Simd::ByteBlock>;
   { Simd::ReadUtf8(block, size, out) } -> std::same_as<Utf8Run>;
   Simd::StoreBlock(bytes_out, block);
-  Simd::WidenBlock(block, size, out);
 };
 
 }  // namespace corvuna::kernels

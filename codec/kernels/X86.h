@@ -8,6 +8,7 @@
 
 #include "codec/kernels/Escapes.h"
 #include "codec/kernels/Tables.h"
+#include "codec/kernels/VectorUnit.h"
 
 namespace corvuna::kernels::x86 {
 
@@ -75,6 +76,129 @@ char16_t* EscapeUnitsOneByOne(const char16_t* units, const ByteEscapes& escapes,
   std::uint8_t bytes[3 * kUnits];
   return EscapeUtf8OneByOne(bytes, Utf8OfUnits(units, kUnits, bytes), escapes, out);
 }
+
+// The number of bits set in a 16-bit mask, without a popcount instruction.
+inline std::size_t CountBits16(std::uint32_t mask) {
+  mask = mask - ((mask >> 1) & 0x5555);
+  mask = (mask & 0x3333) + ((mask >> 2) & 0x3333);
+  mask = (mask + (mask >> 4)) & 0x0F0F;
+  return (mask + (mask >> 8)) & 0x1F;
+}
+
+// Per byte, its value as a hex digit (0 where it is not one), and in
+// is_hex the bytes that are one.
+inline __m128i HexValues(__m128i bytes, __m128i& is_hex) {
+  const __m128i digit = InRange8(bytes, '0', '9');
+  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  const __m128i letter = InRange8(lower, 'a', 'f');
+  is_hex = _mm_or_si128(digit, letter);
+  return _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(bytes, _mm_set1_epi8('0'))),
+                      _mm_and_si128(letter, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+}
+
+// Moves the bytes whose distance (in distances) has the bit kStep down by
+// kStep places, with their distances.
+template <int kStep>
+void MoveDown(__m128i& bytes, __m128i& distances) {
+  const __m128i step = _mm_set1_epi8(kStep);
+  const __m128i moving = _mm_cmpeq_epi8(_mm_and_si128(distances, step), step);
+  bytes = _mm_or_si128(_mm_andnot_si128(moving, bytes),
+                       _mm_srli_si128(_mm_and_si128(moving, bytes), kStep));
+  distances = _mm_or_si128(_mm_andnot_si128(moving, distances),
+                           _mm_srli_si128(_mm_and_si128(moving, distances), kStep));
+}
+
+// Each "%XX" of sixteen bytes made its byte, the digits squeezed out, into
+// the low bytes of decoded; read is 0 when an escape is malformed. An escape
+// whose "%" is in the last two bytes is left to the next block.
+//
+// The squeeze needs no shuffle: a byte kept moves down by the number of
+// digits before it, in steps of 2, 4 and 8 (its distance's bits, from the
+// lowest: the bytes kept never meet, as each keeps its order and moves no
+// further than its distance), and that number is always even.
+inline EscapeBlock DecodeEscapes(__m128i bytes, __m128i& decoded) {
+  const __m128i percent = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('%'));
+  const std::uint32_t percents = Bits(percent);
+  if (percents == 0) {
+    decoded = bytes;
+    return {16, 16, Bits(bytes) == 0};
+  }
+  const std::uint32_t cut = percents >> 14;
+  const std::size_t read = 14 + static_cast<std::size_t>(std::countr_zero(cut | 4));
+  const std::uint32_t escapes = percents & ((1u << read) - 1);
+  __m128i is_hex;
+  const __m128i values = HexValues(bytes, is_hex);
+  if (((escapes << 1 | escapes << 2) & ~Bits(is_hex)) != 0) return {};
+  const __m128i value =
+      _mm_or_si128(_mm_slli_epi16(_mm_srli_si128(values, 1), 4), _mm_srli_si128(values, 2));
+  const __m128i digits = _mm_or_si128(_mm_slli_si128(percent, 1), _mm_slli_si128(percent, 2));
+  __m128i distances = _mm_and_si128(digits, _mm_set1_epi8(1));
+  distances = _mm_add_epi8(distances, _mm_slli_si128(distances, 1));
+  distances = _mm_add_epi8(distances, _mm_slli_si128(distances, 2));
+  distances = _mm_add_epi8(distances, _mm_slli_si128(distances, 4));
+  distances = _mm_add_epi8(distances, _mm_slli_si128(distances, 8));
+  distances = _mm_andnot_si128(digits, distances);
+  __m128i kept = _mm_andnot_si128(
+      digits, _mm_or_si128(_mm_andnot_si128(percent, bytes), _mm_and_si128(percent, value)));
+  MoveDown<2>(kept, distances);
+  MoveDown<4>(kept, distances);
+  MoveDown<8>(kept, distances);
+  decoded = kept;
+  const std::size_t written = read - 2 * CountBits16(escapes);
+  return {read, written, (Bits(kept) & ((1u << written) - 1)) == 0};
+}
+
+// Sixteen units, when all are ASCII, as bytes, their escapes decoded.
+inline EscapeBlock DecodeEscapes(const char16_t* units, __m128i& decoded) {
+  const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+  const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8));
+  const __m128i high = _mm_and_si128(_mm_or_si128(front, back), _mm_set1_epi16(-0x80));
+  if (Bits(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) return {};
+  return DecodeEscapes(_mm_packus_epi16(front, back), decoded);
+}
+
+// The first size of sixteen bytes as units, and nothing past them.
+inline void WidenBlock(__m128i bytes, std::size_t size, char16_t* out) {
+  const __m128i front = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
+  const __m128i back = _mm_unpackhi_epi8(bytes, _mm_setzero_si128());
+  if (size == 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), front);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), back);
+    return;
+  }
+  alignas(16) char16_t units[16];
+  std::size_t k = 0;
+  if (size >= 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), front);
+    _mm_store_si128(reinterpret_cast<__m128i*>(units + 8), back);
+    k = 8;
+  } else {
+    _mm_store_si128(reinterpret_cast<__m128i*>(units), front);
+  }
+  for (; k < size; ++k) out[k] = units[k];
+}
+
+// Decoding escapes sixteen bytes at a time, for the loops (VectorUnit.h);
+// a kernel's description of its vector unit takes these from here. The
+// UTF-8 that escapes stand for is left to be read a byte at a time.
+struct EscapeBlocksOf16 {
+  static constexpr std::size_t kEscapeBlock = 16;
+  using ByteBlock = __m128i;
+
+  // Writes sixteen bytes, the decoded first.
+  static EscapeBlock DecodeEscapes(const unsigned char* bytes, unsigned char* out) {
+    __m128i decoded;
+    const EscapeBlock block = x86::DecodeEscapes(LoadBytes(bytes), decoded);
+    if (block.read != 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(out), decoded);
+    return block;
+  }
+  static EscapeBlock DecodeEscapes(const char16_t* units, ByteBlock& decoded) {
+    return x86::DecodeEscapes(units, decoded);
+  }
+  static void WidenBlock(ByteBlock bytes, std::size_t size, char16_t* out) {
+    x86::WidenBlock(bytes, size, out);
+  }
+};
 
 inline std::uint32_t PercentBytes(__m128i bytes) {
   return Bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('%')));
