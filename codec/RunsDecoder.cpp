@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -242,6 +243,88 @@ class DecodedParts {
   std::vector<Part> parts_;
 };
 
+// The lengths of the decodings of parts of a text in one byte a unit, when
+// their escapes all stand for ASCII; else false.
+bool Latin1DecodedLengths(std::span<const TextPart> parts,
+                          std::vector<std::size_t>& lengths) noexcept {
+  for (const TextPart& part : parts) {
+    const std::size_t escapes =
+        kernels::Active().count_ascii_escapes(part.units.Latin1Units(), part.units.size());
+    if (escapes == kernels::kNotAsciiEscapes) return false;
+    lengths.push_back(part.units.size() - 2 * escapes);
+  }
+  return true;
+}
+
+// Decodes such parts into out, which has room for exactly their decodings.
+void DecodeLatin1Into(std::span<const TextPart> parts, const std::vector<std::size_t>& lengths,
+                      char* out) noexcept {
+  auto* bytes_out = reinterpret_cast<unsigned char*>(out);
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    kernels::Active().decode_bytes(parts[k].units.Latin1Units(), parts[k].units.size(), true,
+                                   bytes_out, bytes_out + lengths[k]);
+    bytes_out += lengths[k];
+  }
+}
+
+// The parts in one byte a unit: the short ones in UTF-16 (the few units
+// copied around a cut between runs) narrowed into strings kept in narrowed;
+// nothing when a unit is above U+00FF, or a long part is in UTF-16 (which
+// the other way decodes without a copy).
+std::optional<std::vector<TextPart>> Latin1Parts(std::span<const TextPart> parts,
+                                                 std::deque<std::string>& narrowed) {
+  constexpr std::size_t kShortPart = 4096;
+  std::vector<TextPart> latin1;
+  latin1.reserve(parts.size());
+  for (const TextPart& part : parts) {
+    if (part.units.IsLatin1()) {
+      latin1.push_back(part);
+      continue;
+    }
+    if (part.units.size() > kShortPart) return std::nullopt;
+    std::string& units = narrowed.emplace_back(part.units.size(), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(units.data());
+    if (kernels::Active().narrow(part.units.Utf16().data(), units.size(), out) != units.size()) {
+      return std::nullopt;
+    }
+    latin1.push_back({TextRun::Latin1(units), part.at});
+  }
+  return latin1;
+}
+
+// A text all below U+0100 whose escapes all stand for ASCII decodes into
+// one byte a unit, an escape's three to one (the bytes decoder's work, with
+// no UTF-8 to read): its length known from its escapes, it is decoded once,
+// straight into its string. Nothing when the text is not such a text.
+std::optional<Latin1Text> DecodeLatin1(std::span<const TextPart> first_parts,
+                                       std::span<const TextPart> second_parts) {
+  std::deque<std::string> narrowed;
+  const std::optional<std::vector<TextPart>> first_latin1 = Latin1Parts(first_parts, narrowed);
+  if (!first_latin1) return std::nullopt;
+  const std::optional<std::vector<TextPart>> second_latin1 = Latin1Parts(second_parts, narrowed);
+  if (!second_latin1) return std::nullopt;
+  const std::span<const TextPart> first = *first_latin1;
+  const std::span<const TextPart> second = *second_latin1;
+  std::vector<std::size_t> lengths[2];
+  lengths[0].reserve(first.size());
+  lengths[1].reserve(second.size());
+  bool ascii[2] = {false, false};
+  AtOnce(
+      !second.empty(), [&] { ascii[1] = Latin1DecodedLengths(second, lengths[1]); },
+      [&] { ascii[0] = Latin1DecodedLengths(first, lengths[0]); });
+  if (!ascii[0] || !ascii[1]) return std::nullopt;
+  const std::size_t first_length = std::accumulate(lengths[0].begin(), lengths[0].end(), 0uz);
+  const std::size_t length = std::accumulate(lengths[1].begin(), lengths[1].end(), first_length);
+  Latin1Text decoded;
+  decoded.units.resize_and_overwrite(length, [&](char* out, std::size_t) {
+    AtOnce(
+        !second.empty(), [&] { DecodeLatin1Into(second, lengths[1], out + first_length); },
+        [&] { DecodeLatin1Into(first, lengths[0], out); });
+    return length;
+  });
+  return decoded;
+}
+
 // A long text is decoded twice: first a chunk at a time into scratch memory
 // that stays in cache, for the length of its decoding, its first bad escape
 // and whether all of it is below U+0100, then into a string of exactly that
@@ -255,6 +338,9 @@ CompactText DecodeRuns(TextRuns runs) {
   const std::size_t split = SplitInTwo(text);
   const std::span<const TextPart> halves[2] = {text.Parts().subspan(0, split),
                                                text.Parts().subspan(split)};
+  if (std::optional<Latin1Text> latin1 = DecodeLatin1(halves[0], halves[1])) {
+    return std::move(*latin1);
+  }
   if (!InTwoHalves(text)) return DecodeInPlace(text.Size(), halves[0], halves[1]);
   std::optional<kernels::DecodeResult> measured[2];
   // Where each half's decoding holds a unit above U+00FF, from its first

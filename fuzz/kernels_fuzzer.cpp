@@ -23,6 +23,7 @@ struct Results {
   Decoding<std::u16string> widened;  // the bytes as units: the paths for blocks of ASCII
   std::string uri_to_bytes, form_to_bytes;
   Decoding<std::string> last_bytes, more_bytes;
+  std::size_t ascii_escapes;
   std::u16string widened_bytes;
   std::string narrowed;  // the text's units up to the first above U+00FF
 
@@ -45,6 +46,7 @@ Results Run(const Kernel& kernel, std::u16string_view text, std::string_view byt
           EncodeToBytes(kernel, bytes, SpaceAs::kPlus),
           DecodeBytes(kernel, bytes, true),
           DecodeBytes(kernel, bytes, false),
+          kernel.count_ascii_escapes(BytesOf(bytes), bytes.size()),
           Widen(kernel, bytes),
           Narrow(kernel, text)};
 }

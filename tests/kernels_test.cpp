@@ -210,6 +210,48 @@ TEST_P(KernelTest, NarrowingStopsAtTheFirstUnitAboveU00FF) {
   }
 }
 
+// Whether a text's escapes all stand for ASCII, so that its decoding is
+// one unit a byte: a "%" anywhere in a block or by a block's end, followed
+// by what makes it one or by what does not.
+TEST_P(KernelTest, CountsEscapesOnlyWhenAllStandForAscii) {
+  const Kernel& kernel = *GetParam();
+  struct Case {
+    std::string_view escape;
+    bool ascii;
+  };
+  constexpr std::array<Case, 12> kCases = {{{"%41", true},
+                                            {"%7f", true},
+                                            {"%7F", true},
+                                            {"%00", true},
+                                            {"%80", false},
+                                            {"%C3", false},
+                                            {"%8a", false},
+                                            {"%4", false},
+                                            {"%", false},
+                                            {"%4g", false},
+                                            {"%%41", false},
+                                            {"%g1", false}}};
+  const std::string plain(70, 'x');
+  for (const Case& test : kCases) {
+    // An ordinary escape first, so that the blocks meet one before it too.
+    for (std::size_t at = 3; at <= plain.size(); ++at) {
+      std::string text = "%2F" + plain.substr(3);
+      text.insert(at, test.escape);
+      ASSERT_EQ(kernel.count_ascii_escapes(BytesOf(text), text.size()),
+                test.ascii ? 2 : kNotAsciiEscapes)
+          << test.escape << " at " << at;
+    }
+  }
+  std::mt19937 random(8);
+  for (std::size_t size = 0; size < 300; ++size) {
+    const std::string encoded =
+        LowBytes(EncodeText(kScalar, RandomText(random, size, 2), SpaceAs::kEscape));
+    ASSERT_EQ(kernel.count_ascii_escapes(BytesOf(encoded), encoded.size()),
+              kScalar.count_ascii_escapes(BytesOf(encoded), encoded.size()))
+        << size;
+  }
+}
+
 std::string KernelName(const testing::TestParamInfo<const Kernel*>& info) {
   return info.param->name;
 }

@@ -293,6 +293,41 @@ TEST(TextRuns, ALongTextWithFewEscapesDecodesToItself) {
   }
 }
 
+// A long text of literal Latin-1 and escapes of ASCII only decodes once,
+// straight into one byte a unit; an escape that is bad or stands for more
+// than ASCII anywhere, or a run that is UTF-16, and it decodes the other
+// way, to the same result. Runs are cut inside escapes.
+TEST(TextRuns, ALongTextOfAsciiEscapesGivesWhatTheJoinedTextGives) {
+  const std::u16string good = u"caf\u00E9%20na\u00EFve%2F%7e+";
+  std::u16string text;
+  while (text.size() < (std::size_t{3} << 20)) text += good;
+  const std::size_t size = text.size();
+  const auto at = [&](std::size_t around) { return around / good.size() * good.size(); };
+  struct Change {
+    std::size_t at;
+    std::u16string_view escape;  // put in place of "caf"
+  };
+  const Change changes[] = {{size, u""},
+                            {at(size / 4), u"%zz"},
+                            {at(size * 3 / 4), u"%C3%A9"},
+                            {at(size / 2), u"%80"},
+                            {at(size - 1), u"%4"},
+                            {0, u"\u20AC"}};
+  for (const Change& change : changes) {
+    std::u16string encoded = text;
+    if (change.at < size) encoded.replace(change.at, 3, change.escape);
+    // Inside an escape near a third of the way, and two units on.
+    const std::size_t escape = encoded.find(u'%', size / 3);
+    for (const std::vector<std::size_t>& cuts :
+         {std::vector<std::size_t>{}, {escape + 1}, {escape + 2, escape + 4}}) {
+      for (const Widths widths : kAllWidths) {
+        EXPECT_EQ(DecodeOf(TextRuns(HeldRuns(encoded, cuts, widths))), DecodeOf(encoded))
+            << change.escape.size() << " at " << change.at << ", " << WidthsName(widths);
+      }
+    }
+  }
+}
+
 TEST(TextRuns, ALongTextReportsItsFirstBadEscape) {
   const std::u16string good = u"%E6%97%A5 caf%C3%A9 ";
   std::u16string text;

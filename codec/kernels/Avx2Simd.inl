@@ -39,7 +39,90 @@ constexpr std::array<std::uint8_t, 16> kExpandedLength = [] {
   return length;
 }();
 
+// Bytes are squeezed eight at a time: by the mask of those kept, a shuffle
+// that brings them to the front, and how many they are.
+constexpr std::array<std::uint64_t, 256> kSqueeze = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (std::size_t mask = 0; mask < table.size(); ++mask) {
+    std::size_t slot = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+      if ((mask >> k & 1) != 0) table[mask] |= std::uint64_t{k} << (8 * slot++);
+    }
+  }
+  return table;
+}();
+constexpr std::array<std::uint8_t, 256> kSqueezedLength = [] {
+  std::array<std::uint8_t, 256> length{};
+  for (std::size_t mask = 0; mask < length.size(); ++mask) {
+    length[mask] = static_cast<std::uint8_t>(std::popcount(mask));
+  }
+  return length;
+}();
+
+// Per byte: low <= v <= high.
+__m256i InRange8(__m256i v, std::uint8_t low, std::uint8_t high) {
+  const __m256i offset = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(low)));
+  const __m256i above = _mm256_subs_epu8(offset, _mm256_set1_epi8(static_cast<char>(high - low)));
+  return _mm256_cmpeq_epi8(above, _mm256_setzero_si256());
+}
+
+// The bytes of a register kPlaces on, across its halves.
+template <int kPlaces>
+__m256i BytesOn(__m256i bytes) {
+  return _mm256_alignr_epi8(_mm256_permute2x128_si256(bytes, bytes, 0x81), bytes, kPlaces);
+}
+
 struct Avx2Simd : x86::EscapeBlocksOf16 {
+  static constexpr std::size_t kEscapeBytes = 32;
+
+  // Each "%XX" of 32 bytes made its byte and the digits squeezed out, as the
+  // SSE2 steps do for sixteen, the squeeze by shuffles eight bytes at a time.
+  // Writes 32 bytes, the decoded first.
+  static EscapeBlock DecodeEscapes(const unsigned char* in, unsigned char* out) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i percent = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('%'));
+    const std::uint32_t percents = Bits(percent);
+    if (percents == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+      return {32, 32, Bits(bytes) == 0};
+    }
+    const std::uint32_t cut = percents >> 30;
+    const std::size_t read = 30 + static_cast<std::size_t>(std::countr_zero(cut | 4));
+    const std::uint32_t inside = read == 32 ? ~0u : (1u << read) - 1;
+    const std::uint32_t escapes = percents & inside;
+    const std::uint32_t digits = escapes << 1 | escapes << 2;
+    const __m256i digit = InRange8(bytes, '0', '9');
+    const __m256i lower = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
+    const __m256i letter = InRange8(lower, 'a', 'f');
+    if ((digits & ~Bits(_mm256_or_si256(digit, letter))) != 0) return {};
+    const __m256i values = _mm256_or_si256(
+        _mm256_and_si256(digit, _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'))),
+        _mm256_and_si256(letter, _mm256_sub_epi8(lower, _mm256_set1_epi8('a' - 10))));
+    const __m256i value =
+        _mm256_or_si256(_mm256_slli_epi16(BytesOn<1>(values), 4), BytesOn<2>(values));
+    const __m256i merged = _mm256_blendv_epi8(bytes, value, percent);
+    const std::uint32_t kept = ~digits & inside;
+    const __m256i squeeze =
+        _mm256_add_epi8(_mm256_setr_epi64x(static_cast<long long>(kSqueeze[kept & 0xFF]),
+                                           static_cast<long long>(kSqueeze[kept >> 8 & 0xFF]),
+                                           static_cast<long long>(kSqueeze[kept >> 16 & 0xFF]),
+                                           static_cast<long long>(kSqueeze[kept >> 24])),
+                        _mm256_setr_epi64x(0, 0x0808080808080808, 0, 0x0808080808080808));
+    const __m256i squeezed = _mm256_shuffle_epi8(merged, squeeze);
+    const __m128i front = _mm256_castsi256_si128(squeezed);
+    const __m128i back = _mm256_extracti128_si256(squeezed, 1);
+    const std::size_t first = kSqueezedLength[kept & 0xFF];
+    const std::size_t second = first + kSqueezedLength[kept >> 8 & 0xFF];
+    const std::size_t third = second + kSqueezedLength[kept >> 16 & 0xFF];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), front);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + first), _mm_unpackhi_epi64(front, front));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + second), back);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + third), _mm_unpackhi_epi64(back, back));
+    const std::size_t written = third + kSqueezedLength[kept >> 24];
+    return {read, written, (Bits(merged) & kept) == 0};
+  }
+  using x86::EscapeBlocksOf16::DecodeEscapes;
+
   static constexpr std::size_t kUnits = 16;
   static constexpr std::uint32_t kAllUnits = 0xFFFFFFFF;
   static constexpr std::size_t kBytes = 16;
@@ -101,6 +184,8 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
   static ByteVector LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
   static void StoreBytes(char* out, ByteVector bytes) { x86::StoreBytes(out, bytes); }
   static std::uint32_t PercentBytes(ByteVector bytes) { return x86::PercentBytes(bytes); }
+  static std::uint32_t OctalDigitBytes(ByteVector bytes) { return x86::OctalDigitBytes(bytes); }
+  static std::uint32_t HexDigitBytes(ByteVector bytes) { return x86::HexDigitBytes(bytes); }
   // Units with no surrogate only: pairs are left to the code point steps.
   static char16_t* EscapeUnits(UnitVector v, SpaceAs space, const ByteEscapes& escapes,
                                char16_t* out) {

@@ -227,6 +227,7 @@ struct Simd : Avx2Simd {
   }
 
   static constexpr std::size_t kEscapeBlock = 64;
+  static constexpr std::size_t kEscapeBytes = 64;
 
   // Each "%XX" of 64 bytes made its byte, the digits compressed away, into
   // decoded. An escape whose "%" is in the last two bytes is left to the

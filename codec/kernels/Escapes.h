@@ -89,6 +89,23 @@ inline DecodeResult DecodeBytesFrom(const unsigned char* bytes, std::size_t i, s
   return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(out - start)};
 }
 
+// Counts the escapes of bytes[i, size), where no escape starts before i and
+// ends after it, onto escapes, as count_ascii_escapes does.
+inline std::size_t CountAsciiEscapesFrom(const unsigned char* bytes, std::size_t i,
+                                         std::size_t size, std::size_t escapes) {
+  while (i < size) {
+    const void* percent = std::memchr(bytes + i, '%', size - i);
+    if (percent == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const unsigned char*>(percent) - bytes);
+    const bool ascii = size - i >= 3 && bytes[i + 1] >= '0' && bytes[i + 1] <= '7' &&
+                       bytes[i + 2] < 0x80 && kHexValue[bytes[i + 2]] >= 0;
+    if (!ascii) return kNotAsciiEscapes;
+    ++escapes;
+    i += 3;
+  }
+  return escapes;
+}
+
 // Escapes the code point at text[i] through its UTF-8 bytes and returns
 // where the next one starts. Writes exactly.
 inline std::size_t EscapeCodePoint(const char16_t* text, std::size_t i, std::size_t size,

@@ -65,12 +65,18 @@ struct Kernel {
   char* (*encode_to_bytes)(const unsigned char* bytes, std::size_t size, SpaceAs space, char* out);
   DecodeResult (*decode_bytes)(const unsigned char* bytes, std::size_t size, bool last,
                                unsigned char* out, const unsigned char* out_end);
+  // The number of escapes in bytes when every "%" begins the escape of a
+  // byte below 0x80, so that their decoding is one unit a byte (of a text
+  // one byte a unit, as well); else kNotAsciiEscapes.
+  std::size_t (*count_ascii_escapes)(const unsigned char* bytes, std::size_t size);
   // Text of one byte a unit (Latin-1) and UTF-16, the one into the other:
   // every unit widened, and the units before the first that is not below
   // U+0100 (all of them when none is) narrowed, returning how many.
   void (*widen)(const unsigned char* latin1, std::size_t size, char16_t* out);
   std::size_t (*narrow)(const char16_t* text, std::size_t size, unsigned char* out);
 };
+
+inline constexpr std::size_t kNotAsciiEscapes = static_cast<std::size_t>(-1);
 
 extern const Kernel kScalar;
 #if defined(__x86_64__) || defined(_M_X64)

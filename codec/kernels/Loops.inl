@@ -367,7 +367,7 @@ DecodeResult DecodeBytesWith(const unsigned char* bytes, std::size_t size, bool 
                              unsigned char* out, const unsigned char* out_end) {
   unsigned char* const start = out;
   constexpr std::size_t kRoom = [] {
-    if constexpr (EscapeBlockDecoder<Vector>) return std::max(Vector::kBytes, Vector::kEscapeBlock);
+    if constexpr (EscapeBlockDecoder<Vector>) return std::max(Vector::kBytes, Vector::kEscapeBytes);
     return Vector::kBytes;
   }();
   std::size_t i = 0;
@@ -377,7 +377,7 @@ DecodeResult DecodeBytesWith(const unsigned char* bytes, std::size_t size, bool 
   while (size - i >= Vector::kBytes && static_cast<std::size_t>(out_end - out) >= kRoom) {
     if constexpr (EscapeBlockDecoder<Vector>) {
       const EscapeBlock escapes =
-          size - i >= Vector::kEscapeBlock ? Vector::DecodeEscapes(bytes + i, out) : EscapeBlock{};
+          size - i >= Vector::kEscapeBytes ? Vector::DecodeEscapes(bytes + i, out) : EscapeBlock{};
       if (escapes.read != 0) {
         out += escapes.written;
         i += escapes.read;
@@ -416,6 +416,22 @@ DecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, bool last
   return DecodeBytesWith<Simd>(bytes, size, last, out, out_end);
 }
 
+std::size_t CountAsciiEscapes(const unsigned char* bytes, std::size_t size) {
+  std::size_t escapes = 0;
+  std::uint32_t not_ascii = 0;
+  std::size_t i = 0;
+  // Each block's "%", and the two bytes after each, in blocks loaded one
+  // and two bytes on.
+  for (; size - i >= Simd::kBytes + 2; i += Simd::kBytes) {
+    const std::uint32_t percents = Simd::PercentBytes(Simd::LoadBytes(bytes + i));
+    if (percents == 0) continue;
+    not_ascii |= percents & ~(Simd::OctalDigitBytes(Simd::LoadBytes(bytes + i + 1)) &
+                              Simd::HexDigitBytes(Simd::LoadBytes(bytes + i + 2)));
+    escapes += static_cast<std::size_t>(std::popcount(percents));
+  }
+  return not_ascii != 0 ? kNotAsciiEscapes : CountAsciiEscapesFrom(bytes, i, size, escapes);
+}
+
 void Widen(const unsigned char* latin1, std::size_t size, char16_t* out) {
   std::size_t i = 0;
   for (; size - i >= Simd::kBytes; i += Simd::kBytes) {
@@ -436,6 +452,6 @@ std::size_t Narrow(const char16_t* text, std::size_t size, unsigned char* out) {
 }
 
 constexpr Kernel MakeKernel(const char* name) {
-  return {name,       CountText,     EncodeText,  CountBytes, EncodeBytes,
-          DecodeText, EncodeToBytes, DecodeBytes, Widen,      Narrow};
+  return {name,          CountText,   EncodeText,        CountBytes, EncodeBytes, DecodeText,
+          EncodeToBytes, DecodeBytes, CountAsciiEscapes, Widen,      Narrow};
 }

@@ -64,6 +64,10 @@ DecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, bool last
   return DecodeBytesFrom(bytes, 0, size, last, out, out);
 }
 
+std::size_t CountAsciiEscapes(const unsigned char* bytes, std::size_t size) {
+  return CountAsciiEscapesFrom(bytes, 0, size, 0);
+}
+
 void Widen(const unsigned char* latin1, std::size_t size, char16_t* out) {
   for (std::size_t i = 0; i < size; ++i) out[i] = latin1[i];
 }
@@ -76,7 +80,8 @@ std::size_t Narrow(const char16_t* text, std::size_t size, unsigned char* out) {
 
 }  // namespace
 
-const Kernel kScalar = {"scalar",   CountText,     EncodeText,  CountBytes, EncodeBytes,
-                        DecodeText, EncodeToBytes, DecodeBytes, Widen,      Narrow};
+const Kernel kScalar = {"scalar",          CountText,  EncodeText,    CountBytes,
+                        EncodeBytes,       DecodeText, EncodeToBytes, DecodeBytes,
+                        CountAsciiEscapes, Widen,      Narrow};
 
 }  // namespace corvuna::kernels

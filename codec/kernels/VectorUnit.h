@@ -16,12 +16,11 @@
 //
 // For bytes: kBytes make a ByteVector, LoadBytes loads them, StoreBytes
 // stores them as they are and StoreWidened as units, and masks with a bit a
-// byte (kAllBytes for every byte) tell CopyableBytes, EscapedBytes and
-// PercentBytes; EscapeBytes escapes a block, given where it is and the mask
-// of its bytes that change, and may read kByteSlack bytes past the block and
-// write as many past its output; CopyUnreserved
-// copies whole vectors of unreserved bytes while there are any, and says how
-// many.
+// byte (kAllBytes for every byte) tell CopyableBytes, EscapedBytes,
+// PercentBytes, OctalDigitBytes ("0" to "7") and HexDigitBytes; EscapeBytes escapes a block, given
+// where it is and the mask of its bytes that change, and may read kByteSlack bytes past the block
+// and write as many past its output; CopyUnreserved copies whole vectors of unreserved bytes while
+// there are any, and says how many.
 #pragma once
 
 #include <concepts>
@@ -68,6 +67,8 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   { Simd::CopyableBytes(b) } -> std::same_as<std::uint32_t>;
   { Simd::EscapedBytes(b, space) } -> std::same_as<std::uint32_t>;
   { Simd::PercentBytes(b) } -> std::same_as<std::uint32_t>;
+  { Simd::OctalDigitBytes(b) } -> std::same_as<std::uint32_t>;
+  { Simd::HexDigitBytes(b) } -> std::same_as<std::uint32_t>;
   Simd::StoreBytes(bytes_out, b);
   { Simd::kByteSlack } -> std::convertible_to<std::size_t>;
   { Simd::CopyUnreserved(bytes, std::size_t{}, bytes_out) } -> std::same_as<std::size_t>;
@@ -89,15 +90,16 @@ struct Utf8Run {
 };
 
 // A vector unit that also decodes escapes a block at a time. DecodeEscapes
-// takes kEscapeBlock bytes and writes at most kEscapeBlock bytes, the
-// decoded first, or takes as many units and leaves the bytes in a
-// ByteBlock; WidenBlock writes the first size of those as units, and nothing
-// past them.
+// takes kEscapeBytes bytes and writes at most as many, the decoded first,
+// or takes kEscapeBlock units and leaves the bytes in a ByteBlock;
+// WidenBlock writes the first size of those as units, and nothing past
+// them.
 template <typename Simd>
 concept EscapeBlockDecoder = VectorUnit<Simd> &&
     requires(const unsigned char* bytes, unsigned char* bytes_out, const char16_t* units,
              char16_t* out, typename Simd::ByteBlock& block, std::size_t size) {
   { Simd::kEscapeBlock } -> std::convertible_to<std::size_t>;
+  { Simd::kEscapeBytes } -> std::convertible_to<std::size_t>;
   { Simd::DecodeEscapes(bytes, bytes_out) } -> std::same_as<EscapeBlock>;
   { Simd::DecodeEscapes(units, block) } -> std::same_as<EscapeBlock>;
   Simd::WidenBlock(block, size, out);

@@ -183,6 +183,7 @@ inline void WidenBlock(__m128i bytes, std::size_t size, char16_t* out) {
 // UTF-8 that escapes stand for is left to be read a byte at a time.
 struct EscapeBlocksOf16 {
   static constexpr std::size_t kEscapeBlock = 16;
+  static constexpr std::size_t kEscapeBytes = 16;
   using ByteBlock = __m128i;
 
   // Writes sixteen bytes, the decoded first.
@@ -199,6 +200,14 @@ struct EscapeBlocksOf16 {
     x86::WidenBlock(bytes, size, out);
   }
 };
+
+inline std::uint32_t OctalDigitBytes(__m128i bytes) { return Bits(InRange8(bytes, '0', '7')); }
+
+inline std::uint32_t HexDigitBytes(__m128i bytes) {
+  __m128i is_hex;
+  HexValues(bytes, is_hex);
+  return Bits(is_hex);
+}
 
 inline std::uint32_t PercentBytes(__m128i bytes) {
   return Bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('%')));
