@@ -66,62 +66,72 @@ __m256i InRange8(__m256i v, std::uint8_t low, std::uint8_t high) {
   return _mm256_cmpeq_epi8(above, _mm256_setzero_si256());
 }
 
-// The bytes of a register kPlaces on, across its halves.
-template <int kPlaces>
-__m256i BytesOn(__m256i bytes) {
-  return _mm256_alignr_epi8(_mm256_permute2x128_si256(bytes, bytes, 0x81), bytes, kPlaces);
-}
-
 struct Avx2Simd : x86::EscapeBlocksOf16 {
-  static constexpr std::size_t kEscapeBytes = 32;
-
-  // Each "%XX" of 32 bytes made its byte and the digits squeezed out, as the
-  // SSE2 steps do for sixteen, the squeeze by shuffles eight bytes at a time.
-  // Writes 32 bytes, the decoded first.
-  static EscapeBlock DecodeEscapes(const unsigned char* in, unsigned char* out) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-    const __m256i percent = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('%'));
-    const std::uint32_t percents = Bits(percent);
-    if (percents == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
-      return {32, 32, Bits(bytes) == 0};
+  // Decodes bytes[i, size) 32 bytes at a time into out, up to out_end, while
+  // there are 34 bytes to read and room for 32; stops before a block with
+  // a bad escape. Each escape's digits are read from blocks one and two
+  // bytes on, those of an escape that the block's end cuts too, so that the
+  // next block starts 32 bytes on, whatever this one held: only how far the
+  // output has come passes from block to block. Leaves i and out where it
+  // stopped, outside every escape.
+  static void DecodeEscapeRuns(const unsigned char* bytes, std::size_t size, std::size_t& i,
+                               unsigned char*& out, const unsigned char* out_end) {
+    std::uint32_t carried = 0;  // digits at the block's start, of an escape the last one cut
+    for (; size - i >= 34 && static_cast<std::size_t>(out_end - out) >= 32; i += 32) {
+      const __m256i block = LoadBytes32(bytes + i);
+      const __m256i percent = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('%'));
+      const std::uint32_t percents = Bits(percent);
+      if ((percents | carried) == 0) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block);
+        out += 32;
+        continue;
+      }
+      __m256i high_hex;
+      __m256i low_hex;
+      const __m256i high = HexValues(LoadBytes32(bytes + i + 1), high_hex);
+      const __m256i low = HexValues(LoadBytes32(bytes + i + 2), low_hex);
+      if ((percents & ~(Bits(high_hex) & Bits(low_hex))) != 0) break;
+      const __m256i value = _mm256_or_si256(_mm256_slli_epi16(high, 4), low);
+      const __m256i merged = _mm256_blendv_epi8(block, value, percent);
+      const std::uint32_t kept = ~(percents << 1 | percents << 2 | carried);
+      const __m256i squeeze =
+          _mm256_add_epi8(_mm256_setr_epi64x(static_cast<long long>(kSqueeze[kept & 0xFF]),
+                                             static_cast<long long>(kSqueeze[kept >> 8 & 0xFF]),
+                                             static_cast<long long>(kSqueeze[kept >> 16 & 0xFF]),
+                                             static_cast<long long>(kSqueeze[kept >> 24])),
+                          _mm256_setr_epi64x(0, 0x0808080808080808, 0, 0x0808080808080808));
+      const __m256i squeezed = _mm256_shuffle_epi8(merged, squeeze);
+      const __m128i front = _mm256_castsi256_si128(squeezed);
+      const __m128i back = _mm256_extracti128_si256(squeezed, 1);
+      const std::size_t first = kSqueezedLength[kept & 0xFF];
+      const std::size_t second = first + kSqueezedLength[kept >> 8 & 0xFF];
+      const std::size_t third = second + kSqueezedLength[kept >> 16 & 0xFF];
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), front);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + first), _mm_unpackhi_epi64(front, front));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + second), back);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + third), _mm_unpackhi_epi64(back, back));
+      out += third + kSqueezedLength[kept >> 24];
+      // The digits of an escape in the last two bytes, in the next block.
+      carried = (percents >> 31) != 0 ? 0b11 : (percents >> 30) & 1;
     }
-    const std::uint32_t cut = percents >> 30;
-    const std::size_t read = 30 + static_cast<std::size_t>(std::countr_zero(cut | 4));
-    const std::uint32_t inside = read == 32 ? ~0u : (1u << read) - 1;
-    const std::uint32_t escapes = percents & inside;
-    const std::uint32_t digits = escapes << 1 | escapes << 2;
+    i += static_cast<std::size_t>(std::countr_one(carried));
+  }
+
+  static __m256i LoadBytes32(const unsigned char* bytes) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  }
+
+  // Per byte, its value as a hex digit (0 where it is not one), and in
+  // is_hex the bytes that are one.
+  static __m256i HexValues(__m256i bytes, __m256i& is_hex) {
     const __m256i digit = InRange8(bytes, '0', '9');
     const __m256i lower = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
     const __m256i letter = InRange8(lower, 'a', 'f');
-    if ((digits & ~Bits(_mm256_or_si256(digit, letter))) != 0) return {};
-    const __m256i values = _mm256_or_si256(
+    is_hex = _mm256_or_si256(digit, letter);
+    return _mm256_or_si256(
         _mm256_and_si256(digit, _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'))),
         _mm256_and_si256(letter, _mm256_sub_epi8(lower, _mm256_set1_epi8('a' - 10))));
-    const __m256i value =
-        _mm256_or_si256(_mm256_slli_epi16(BytesOn<1>(values), 4), BytesOn<2>(values));
-    const __m256i merged = _mm256_blendv_epi8(bytes, value, percent);
-    const std::uint32_t kept = ~digits & inside;
-    const __m256i squeeze =
-        _mm256_add_epi8(_mm256_setr_epi64x(static_cast<long long>(kSqueeze[kept & 0xFF]),
-                                           static_cast<long long>(kSqueeze[kept >> 8 & 0xFF]),
-                                           static_cast<long long>(kSqueeze[kept >> 16 & 0xFF]),
-                                           static_cast<long long>(kSqueeze[kept >> 24])),
-                        _mm256_setr_epi64x(0, 0x0808080808080808, 0, 0x0808080808080808));
-    const __m256i squeezed = _mm256_shuffle_epi8(merged, squeeze);
-    const __m128i front = _mm256_castsi256_si128(squeezed);
-    const __m128i back = _mm256_extracti128_si256(squeezed, 1);
-    const std::size_t first = kSqueezedLength[kept & 0xFF];
-    const std::size_t second = first + kSqueezedLength[kept >> 8 & 0xFF];
-    const std::size_t third = second + kSqueezedLength[kept >> 16 & 0xFF];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), front);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + first), _mm_unpackhi_epi64(front, front));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + second), back);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + third), _mm_unpackhi_epi64(back, back));
-    const std::size_t written = third + kSqueezedLength[kept >> 24];
-    return {read, written, (Bits(merged) & kept) == 0};
   }
-  using x86::EscapeBlocksOf16::DecodeEscapes;
 
   static constexpr std::size_t kUnits = 16;
   static constexpr std::uint32_t kAllUnits = 0xFFFFFFFF;

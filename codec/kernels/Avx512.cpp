@@ -227,7 +227,6 @@ struct Simd : Avx2Simd {
   }
 
   static constexpr std::size_t kEscapeBlock = 64;
-  static constexpr std::size_t kEscapeBytes = 64;
 
   // Each "%XX" of 64 bytes made its byte, the digits compressed away, into
   // decoded. An escape whose "%" is in the last two bytes is left to the
@@ -262,12 +261,19 @@ struct Simd : Avx2Simd {
             (_mm512_movepi8_mask(merged) & kept) == 0};
   }
 
-  // Writes exactly the bytes decoded.
-  static EscapeBlock DecodeEscapes(const unsigned char* bytes, unsigned char* out) {
-    __m512i decoded;
-    const EscapeBlock block = DecodeEscapes(Load64(bytes), decoded);
-    if (block.read != 0) _mm512_mask_storeu_epi8(out, LowBits(block.written), decoded);
-    return block;
+  // Bytes into bytes, a block at a time while there are 64 bytes and room
+  // for them, up to a block with a bad escape; writes exactly the bytes
+  // decoded.
+  static void DecodeEscapeRuns(const unsigned char* bytes, std::size_t size, std::size_t& i,
+                               unsigned char*& out, const unsigned char* out_end) {
+    while (size - i >= 64 && static_cast<std::size_t>(out_end - out) >= 64) {
+      __m512i decoded;
+      const EscapeBlock block = DecodeEscapes(Load64(bytes + i), decoded);
+      if (block.read == 0) return;
+      _mm512_mask_storeu_epi8(out, LowBits(block.written), decoded);
+      out += block.written;
+      i += block.read;
+    }
   }
 
   using ByteBlock = __m512i;

@@ -366,22 +366,16 @@ template <VectorUnit Vector>
 DecodeResult DecodeBytesWith(const unsigned char* bytes, std::size_t size, bool last,
                              unsigned char* out, const unsigned char* out_end) {
   unsigned char* const start = out;
-  constexpr std::size_t kRoom = [] {
-    if constexpr (EscapeBlockDecoder<Vector>) return std::max(Vector::kBytes, Vector::kEscapeBytes);
-    return Vector::kBytes;
-  }();
   std::size_t i = 0;
   // A block is stored whole, then what its escapes make of it: while the
   // output has room for a block. The rest, whose decoding is shorter than a
   // block, a byte at a time.
-  while (size - i >= Vector::kBytes && static_cast<std::size_t>(out_end - out) >= kRoom) {
+  while (size - i >= Vector::kBytes && static_cast<std::size_t>(out_end - out) >= Vector::kBytes) {
     if constexpr (EscapeBlockDecoder<Vector>) {
-      const EscapeBlock escapes =
-          size - i >= Vector::kEscapeBytes ? Vector::DecodeEscapes(bytes + i, out) : EscapeBlock{};
-      if (escapes.read != 0) {
-        out += escapes.written;
-        i += escapes.read;
-        continue;
+      // As far as its blocks go, then a block the other way.
+      Vector::DecodeEscapeRuns(bytes, size, i, out, out_end);
+      if (size - i < Vector::kBytes || static_cast<std::size_t>(out_end - out) < Vector::kBytes) {
+        break;
       }
     }
     const typename Vector::ByteVector block = Vector::LoadBytes(bytes + i);

@@ -89,18 +89,19 @@ struct Utf8Run {
   std::size_t written;  // units
 };
 
-// A vector unit that also decodes escapes a block at a time. DecodeEscapes
-// takes kEscapeBytes bytes and writes at most as many, the decoded first,
-// or takes kEscapeBlock units and leaves the bytes in a ByteBlock;
-// WidenBlock writes the first size of those as units, and nothing past
-// them.
+// A vector unit that also decodes escapes a block at a time.
+// DecodeEscapeRuns decodes bytes from bytes[i] while its blocks can, and
+// leaves i and the output where it stopped, outside any escape; it writes
+// nothing past the output's end. DecodeEscapes takes kEscapeBlock units and
+// leaves their bytes in a ByteBlock, and WidenBlock writes the first size of
+// those as units, and nothing past them.
 template <typename Simd>
 concept EscapeBlockDecoder = VectorUnit<Simd> &&
-    requires(const unsigned char* bytes, unsigned char* bytes_out, const char16_t* units,
-             char16_t* out, typename Simd::ByteBlock& block, std::size_t size) {
+    requires(const unsigned char* bytes, unsigned char*& bytes_out, const char16_t* units,
+             char16_t* out, typename Simd::ByteBlock& block, std::size_t size,
+             std::size_t& offset) {
   { Simd::kEscapeBlock } -> std::convertible_to<std::size_t>;
-  { Simd::kEscapeBytes } -> std::convertible_to<std::size_t>;
-  { Simd::DecodeEscapes(bytes, bytes_out) } -> std::same_as<EscapeBlock>;
+  Simd::DecodeEscapeRuns(bytes, size, offset, bytes_out, bytes);
   { Simd::DecodeEscapes(units, block) } -> std::same_as<EscapeBlock>;
   Simd::WidenBlock(block, size, out);
 };

@@ -108,6 +108,16 @@ void MoveDown(__m128i& bytes, __m128i& distances) {
                            _mm_srli_si128(_mm_and_si128(moving, distances), kStep));
 }
 
+// Per byte kept (not a digit), the number of digits before it.
+inline __m128i DigitsBefore(__m128i digits) {
+  __m128i before = _mm_and_si128(digits, _mm_set1_epi8(1));
+  before = _mm_add_epi8(before, _mm_slli_si128(before, 1));
+  before = _mm_add_epi8(before, _mm_slli_si128(before, 2));
+  before = _mm_add_epi8(before, _mm_slli_si128(before, 4));
+  before = _mm_add_epi8(before, _mm_slli_si128(before, 8));
+  return _mm_andnot_si128(digits, before);
+}
+
 // Each "%XX" of sixteen bytes made its byte, the digits squeezed out, into
 // the low bytes of decoded; read is 0 when an escape is malformed. An escape
 // whose "%" is in the last two bytes is left to the next block.
@@ -132,12 +142,7 @@ inline EscapeBlock DecodeEscapes(__m128i bytes, __m128i& decoded) {
   const __m128i value =
       _mm_or_si128(_mm_slli_epi16(_mm_srli_si128(values, 1), 4), _mm_srli_si128(values, 2));
   const __m128i digits = _mm_or_si128(_mm_slli_si128(percent, 1), _mm_slli_si128(percent, 2));
-  __m128i distances = _mm_and_si128(digits, _mm_set1_epi8(1));
-  distances = _mm_add_epi8(distances, _mm_slli_si128(distances, 1));
-  distances = _mm_add_epi8(distances, _mm_slli_si128(distances, 2));
-  distances = _mm_add_epi8(distances, _mm_slli_si128(distances, 4));
-  distances = _mm_add_epi8(distances, _mm_slli_si128(distances, 8));
-  distances = _mm_andnot_si128(digits, distances);
+  __m128i distances = DigitsBefore(digits);
   __m128i kept = _mm_andnot_si128(
       digits, _mm_or_si128(_mm_andnot_si128(percent, bytes), _mm_and_si128(percent, value)));
   MoveDown<2>(kept, distances);
@@ -183,15 +188,24 @@ inline void WidenBlock(__m128i bytes, std::size_t size, char16_t* out) {
 // UTF-8 that escapes stand for is left to be read a byte at a time.
 struct EscapeBlocksOf16 {
   static constexpr std::size_t kEscapeBlock = 16;
-  static constexpr std::size_t kEscapeBytes = 16;
   using ByteBlock = __m128i;
 
-  // Writes sixteen bytes, the decoded first.
-  static EscapeBlock DecodeEscapes(const unsigned char* bytes, unsigned char* out) {
-    __m128i decoded;
-    const EscapeBlock block = x86::DecodeEscapes(LoadBytes(bytes), decoded);
-    if (block.read != 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(out), decoded);
-    return block;
+  // Decodes bytes[i, size) a block at a time into out, up to out_end, while
+  // there are sixteen bytes and room for them, up to a block with a bad
+  // escape; writes sixteen bytes a block, the decoded first. (Reading each
+  // escape's digits from blocks one and two bytes on, as the AVX2 steps do
+  // so that blocks need not wait on each other, costs SSE2 more than the
+  // wait.)
+  static void DecodeEscapeRuns(const unsigned char* bytes, std::size_t size, std::size_t& i,
+                               unsigned char*& out, const unsigned char* out_end) {
+    while (size - i >= 16 && static_cast<std::size_t>(out_end - out) >= 16) {
+      __m128i decoded;
+      const EscapeBlock block = x86::DecodeEscapes(LoadBytes(bytes + i), decoded);
+      if (block.read == 0) return;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), decoded);
+      out += block.written;
+      i += block.read;
+    }
   }
   static EscapeBlock DecodeEscapes(const char16_t* units, ByteBlock& decoded) {
     return x86::DecodeEscapes(units, decoded);
