@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <numeric>
@@ -57,9 +58,24 @@ std::size_t ChunkEnd(TextRun units, std::size_t from, std::size_t chunk) {
   return 0;
 }
 
+// Whether units has a unit beyond ASCII, eight at a time.
+bool HasUnitBeyondAscii(const unsigned char* units, std::size_t size) noexcept {
+  constexpr std::uint64_t kTopBits = 0x8080808080808080;
+  std::uint64_t top = 0;
+  std::size_t i = 0;
+  for (; size - i >= 8; i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, units + i, sizeof eight);
+    top |= eight;
+  }
+  for (; i < size; ++i) top |= units[i];
+  return (top & kTopBits) != 0;
+}
+
 // Decodes parts a chunk at a time into scratch memory that stays in cache
-// (a Latin-1 chunk widened first, unless it holds no escape and so is its
-// own decoding), each chunk ending where decoding cuts cleanly, and calls
+// (a Latin-1 chunk all ASCII decoded into bytes, which are then read as
+// UTF-8; another widened first; one with no escape is its own decoding),
+// each chunk ending where decoding cuts cleanly, and calls
 // put with each chunk's decoding and where it goes in the whole decoding. Returns the decoding's
 // length and, if there is one, the position of its first bad escape, as DecodeInto reports them;
 // nothing when a chunk has no place to end.
@@ -68,6 +84,7 @@ std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> part
                                                   const Put& put) noexcept {
   std::array<char16_t, kMaxMeasureChunk> widened;
   std::array<char16_t, kMaxMeasureChunk> decoded;
+  std::array<unsigned char, kMaxMeasureChunk> bytes;
   const std::size_t chunk =
       std::clamp<std::size_t>(CurrentSeams().measure_chunk, 8, kMaxMeasureChunk);
   std::size_t written = 0;
@@ -81,6 +98,21 @@ std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> part
         if (std::memchr(latin1, '%', end - from) == nullptr) {
           put(TextRun::Latin1(latin1, end - from), written);
           written += end - from;
+          from = end;
+          continue;
+        }
+        if (!HasUnitBeyondAscii(latin1, end - from)) {
+          // Its literal characters are ASCII, so their bytes are their UTF-8.
+          const kernels::DecodeResult result = kernels::Active().decode_bytes(
+              latin1, end - from, true, bytes.data(), bytes.data() + bytes.size());
+          if (result.status != kernels::DecodeStatus::kDecoded) {
+            return kernels::DecodeResult{result.status, part.at + from + result.read, written};
+          }
+          const char16_t* decoded_end =
+              kernels::Active().utf8_to_utf16(bytes.data(), result.written, decoded.data());
+          const auto length = static_cast<std::size_t>(decoded_end - decoded.data());
+          put(TextRun(std::u16string_view(decoded.data(), length)), written);
+          written += length;
           from = end;
           continue;
         }

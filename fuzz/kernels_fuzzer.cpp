@@ -24,6 +24,7 @@ struct Results {
   std::string uri_to_bytes, form_to_bytes;
   Decoding<std::string> last_bytes, more_bytes;
   std::size_t ascii_escapes;
+  std::u16string utf8_read;
   std::u16string widened_bytes;
   std::string narrowed;  // the text's units up to the first above U+00FF
 
@@ -47,6 +48,7 @@ Results Run(const Kernel& kernel, std::u16string_view text, std::string_view byt
           DecodeBytes(kernel, bytes, true),
           DecodeBytes(kernel, bytes, false),
           kernel.count_ascii_escapes(BytesOf(bytes), bytes.size()),
+          Utf8ToUtf16(kernel, bytes),
           Widen(kernel, bytes),
           Narrow(kernel, text)};
 }

@@ -97,6 +97,12 @@ inline Decoding<std::string> DecodeBytes(const Kernel& kernel, std::string_view 
   return {result.status, result.read, out.Written(out.data() + result.written)};
 }
 
+// The UTF-16 of bytes, given room for one unit a byte.
+inline std::u16string Utf8ToUtf16(const Kernel& kernel, std::string_view bytes) {
+  Output<char16_t> out(bytes.size());
+  return out.Written(kernel.utf8_to_utf16(BytesOf(bytes), bytes.size(), out.data()));
+}
+
 inline std::u16string Widen(const Kernel& kernel, std::string_view latin1) {
   Output<char16_t> out(latin1.size());
   kernel.widen(BytesOf(latin1), latin1.size(), out.data());

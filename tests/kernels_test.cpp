@@ -10,6 +10,7 @@
 
 #include "KernelRuns.h"
 #include "codec/kernels/Kernels.h"
+#include "codec/kernels/Utf8Codec.h"
 
 namespace corvuna::kernels {
 namespace {
@@ -144,6 +145,30 @@ TEST_P(KernelTest, EscapedUtf8OfEveryKindMatches) {
       ASSERT_EQ(DecodeText(kernel, text), DecodeText(kScalar, text)) << size;
       const std::string bytes = LowBytes(text);
       ASSERT_EQ(DecodeBytes(kernel, bytes, true), DecodeBytes(kScalar, bytes, true)) << size;
+    }
+  }
+}
+
+// UTF-8 of every kind, whole, cut and ill-formed, read as one byte at a
+// time reads it, into output of exactly that length.
+TEST_P(KernelTest, ReadsUtf8AsReadingAByteAtATimeDoes) {
+  const Kernel& kernel = *GetParam();
+  std::mt19937 random(78);
+  for (std::size_t size = 0; size < 400; ++size) {
+    for (int round = 0; round < 4; ++round) {
+      const std::string escaped = LowBytes(RandomEscapedUtf8(random, size));
+      std::string bytes = DecodeBytes(kScalar, escaped, true).out;
+      if (round == 3) {
+        for (char& byte : bytes) byte = static_cast<char>(random());
+      }
+      std::u16string expected(bytes.size(), u'\0');
+      Utf8Reader reader(expected.data());
+      reader.Bytes(BytesOf(bytes), bytes.size());
+      expected.resize(static_cast<std::size_t>(reader.Finish() - expected.data()));
+      Output<char16_t> out(expected.size());
+      ASSERT_EQ(out.Written(kernel.utf8_to_utf16(BytesOf(bytes), bytes.size(), out.data())),
+                expected)
+          << size << " round " << round;
     }
   }
 }

@@ -299,6 +299,7 @@ struct Simd : Avx2Simd {
   }
 
   static void StoreBlock(unsigned char* out, ByteBlock bytes) { _mm512_storeu_si512(out, bytes); }
+  static ByteBlock LoadBlock(const unsigned char* bytes) { return _mm512_loadu_si512(bytes); }
 
   // A block's bytes from the given one on.
   static ByteBlock BytesFrom(ByteBlock bytes, std::size_t from) {

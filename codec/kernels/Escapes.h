@@ -2,6 +2,7 @@
 // point, counting one code point, and decoding text with escapes into UTF-16.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,16 +66,23 @@ inline int UnescapeByte(const unsigned char* bytes, std::size_t i, std::size_t s
 // start; the steps every kernel's byte decoder ends with.
 inline DecodeResult DecodeBytesFrom(const unsigned char* bytes, std::size_t i, std::size_t size,
                                     bool last, unsigned char* out, const unsigned char* start) {
+  // Between escapes close together, a few bytes copied one by one cost
+  // less than a search.
+  constexpr std::size_t kCopiedByHand = 8;
   while (i < size) {
-    const void* percent = std::memchr(bytes + i, '%', size - i);
-    const std::size_t run =
-        (percent != nullptr
-             ? static_cast<std::size_t>(static_cast<const unsigned char*>(percent) - bytes)
-             : size) -
-        i;
-    std::memcpy(out, bytes + i, run);
-    out += run;
-    i += run;
+    const std::size_t by_hand_end = i + std::min(kCopiedByHand, size - i);
+    while (i < by_hand_end && bytes[i] != '%') *out++ = bytes[i++];
+    if (i == by_hand_end && i < size) {
+      const void* percent = std::memchr(bytes + i, '%', size - i);
+      const std::size_t run =
+          (percent != nullptr
+               ? static_cast<std::size_t>(static_cast<const unsigned char*>(percent) - bytes)
+               : size) -
+          i;
+      std::memcpy(out, bytes + i, run);
+      out += run;
+      i += run;
+    }
     while (i < size && bytes[i] == '%') {
       const int value = UnescapeByte(bytes, i, size);
       if (value < 0) {

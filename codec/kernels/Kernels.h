@@ -69,6 +69,9 @@ struct Kernel {
   // byte below 0x80, so that their decoding is one unit a byte (of a text
   // one byte a unit, as well); else kNotAsciiEscapes.
   std::size_t (*count_ascii_escapes)(const unsigned char* bytes, std::size_t size);
+  // The UTF-16 of bytes, each maximal ill-formed part one U+FFFD; writes
+  // exactly that (never more units than bytes) and returns its end.
+  char16_t* (*utf8_to_utf16)(const unsigned char* bytes, std::size_t size, char16_t* out);
   // Text of one byte a unit (Latin-1) and UTF-16, the one into the other:
   // every unit widened, and the units before the first that is not below
   // U+0100 (all of them when none is) narrowed, returning how many.

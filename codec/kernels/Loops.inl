@@ -426,6 +426,35 @@ std::size_t CountAsciiEscapes(const unsigned char* bytes, std::size_t size) {
   return not_ascii != 0 ? kNotAsciiEscapes : CountAsciiEscapesFrom(bytes, i, size, escapes);
 }
 
+// Blocks of well-formed UTF-8 read in registers where the vector unit can,
+// the rest as the scalar kernel reads it.
+template <VectorUnit Vector>
+char16_t* Utf8ToUtf16With(const unsigned char* bytes, std::size_t size, char16_t* out) {
+  Utf8Reader reader(out);
+  std::size_t i = 0;
+  if constexpr (Utf8BlockReader<Vector>) {
+    while (size - i >= Vector::kEscapeBlock) {
+      const Utf8Run run =
+          Vector::ReadUtf8(Vector::LoadBlock(bytes + i), Vector::kEscapeBlock, reader.Out());
+      if (run.well_formed && run.read != 0) {
+        reader.Out() += run.written;
+        i += run.read;
+        continue;
+      }
+      // A byte at a time up to where no sequence is under way.
+      do {
+        reader.Bytes(bytes + i++, 1);
+      } while (i < size && !reader.Idle());
+    }
+  }
+  reader.BytesFrom(bytes, i, size);
+  return reader.Finish();
+}
+
+char16_t* Utf8ToUtf16(const unsigned char* bytes, std::size_t size, char16_t* out) {
+  return Utf8ToUtf16With<Simd>(bytes, size, out);
+}
+
 void Widen(const unsigned char* latin1, std::size_t size, char16_t* out) {
   std::size_t i = 0;
   for (; size - i >= Simd::kBytes; i += Simd::kBytes) {
@@ -446,6 +475,6 @@ std::size_t Narrow(const char16_t* text, std::size_t size, unsigned char* out) {
 }
 
 constexpr Kernel MakeKernel(const char* name) {
-  return {name,          CountText,   EncodeText,        CountBytes, EncodeBytes, DecodeText,
-          EncodeToBytes, DecodeBytes, CountAsciiEscapes, Widen,      Narrow};
+  return {name,          CountText,   EncodeText,        CountBytes,  EncodeBytes, DecodeText,
+          EncodeToBytes, DecodeBytes, CountAsciiEscapes, Utf8ToUtf16, Widen,       Narrow};
 }

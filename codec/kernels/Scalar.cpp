@@ -68,6 +68,12 @@ std::size_t CountAsciiEscapes(const unsigned char* bytes, std::size_t size) {
   return CountAsciiEscapesFrom(bytes, 0, size, 0);
 }
 
+char16_t* Utf8ToUtf16(const unsigned char* bytes, std::size_t size, char16_t* out) {
+  Utf8Reader reader(out);
+  reader.BytesFrom(bytes, 0, size);
+  return reader.Finish();
+}
+
 void Widen(const unsigned char* latin1, std::size_t size, char16_t* out) {
   for (std::size_t i = 0; i < size; ++i) out[i] = latin1[i];
 }
@@ -80,8 +86,8 @@ std::size_t Narrow(const char16_t* text, std::size_t size, unsigned char* out) {
 
 }  // namespace
 
-const Kernel kScalar = {"scalar",          CountText,  EncodeText,    CountBytes,
-                        EncodeBytes,       DecodeText, EncodeToBytes, DecodeBytes,
-                        CountAsciiEscapes, Widen,      Narrow};
+const Kernel kScalar = {"scalar",          CountText,   EncodeText,    CountBytes,
+                        EncodeBytes,       DecodeText,  EncodeToBytes, DecodeBytes,
+                        CountAsciiEscapes, Utf8ToUtf16, Widen,         Narrow};
 
 }  // namespace corvuna::kernels

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace corvuna::kernels {
 
@@ -120,6 +121,38 @@ class Utf8Reader {
     return out_;
   }
 
+  // Reads bytes[i, size): while no sequence is under way, ASCII eight bytes
+  // at a time and a whole well-formed sequence at once, else a byte at a
+  // time; the same as Bytes, faster.
+  void BytesFrom(const std::uint8_t* bytes, std::size_t i, std::size_t size) {
+    constexpr std::uint64_t kTopBits = 0x8080808080808080;
+    while (i < size) {
+      if (needed_ == 0 && size - i >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, bytes + i, sizeof eight);
+        if ((eight & kTopBits) == 0) {
+          for (std::size_t k = 0; k < 8; ++k) out_[k] = bytes[i + k];
+          out_ += 8;
+          i += 8;
+          continue;
+        }
+      }
+      if (needed_ == 0 && bytes[i] >= 0x80) {
+        const std::size_t length = WellFormedLength(bytes, i, size);
+        if (length != 0) {
+          char32_t code_point = bytes[i] & (0x7F >> length);
+          for (std::size_t k = 1; k < length; ++k) {
+            code_point = code_point << 6 | (bytes[i + k] & 0x3F);
+          }
+          Put(code_point);
+          i += length;
+          continue;
+        }
+      }
+      Byte(bytes[i++]);
+    }
+  }
+
  private:
   // The bounds of the first continuation byte exclude overlong forms,
   // surrogates and code points above U+10FFFF.
@@ -128,6 +161,33 @@ class Utf8Reader {
     code_point_ = bits;
     lower_ = lower;
     upper_ = upper;
+  }
+
+  // The length of the well-formed sequence that starts at bytes[i], beyond
+  // ASCII and whole before size; 0 when there is none.
+  static std::size_t WellFormedLength(const std::uint8_t* bytes, std::size_t i, std::size_t size) {
+    const std::uint8_t lead = bytes[i];
+    std::size_t length = 0;
+    std::uint8_t lower = 0x80;
+    std::uint8_t upper = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      lower = lead == 0xE0 ? 0xA0 : 0x80;
+      upper = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      lower = lead == 0xF0 ? 0x90 : 0x80;
+      upper = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return 0;
+    }
+    if (size - i < length || bytes[i + 1] < lower || bytes[i + 1] > upper) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return 0;
+    }
+    return length;
   }
 
   void Put(char32_t cp) {

@@ -110,7 +110,7 @@ concept EscapeBlockDecoder = VectorUnit<Simd> &&
 // bytes, BytesFrom drops the first few and Append puts some after others;
 // ReadUtf8 writes the UTF-16 of the first size, up to a sequence that size
 // cuts, when they are well formed, and exactly that; StoreBlock writes all
-// kEscapeBlock.
+// kEscapeBlock, and LoadBlock reads as many.
 template <typename Simd>
 concept Utf8BlockReader = EscapeBlockDecoder<Simd> &&
     requires(unsigned char* bytes_out, char16_t* out, typename Simd::ByteBlock& block,
@@ -119,6 +119,7 @@ concept Utf8BlockReader = EscapeBlockDecoder<Simd> &&
   { Simd::Append(block, size, block) } -> std::same_as<typename Simd::ByteBlock>;
   { Simd::ReadUtf8(block, size, out) } -> std::same_as<Utf8Run>;
   Simd::StoreBlock(bytes_out, block);
+  { Simd::LoadBlock(bytes_out) } -> std::same_as<typename Simd::ByteBlock>;
 };
 
 }  // namespace corvuna::kernels
