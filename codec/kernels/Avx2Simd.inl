@@ -59,6 +59,31 @@ constexpr std::array<std::uint8_t, 256> kSqueezedLength = [] {
   return length;
 }();
 
+// Four units' UTF-8, from a lane of four bytes each, packed: by the units
+// beyond one byte (low four bits) and beyond two (high four), a shuffle and
+// the packed length.
+alignas(16) constexpr std::array<std::array<std::uint8_t, 16>, 256> kPackUtf8 = [] {
+  std::array<std::array<std::uint8_t, 16>, 256> table{};
+  for (std::size_t lengths = 0; lengths < table.size(); ++lengths) {
+    std::size_t slot = 0;
+    for (std::uint8_t unit = 0; unit < 4; ++unit) {
+      const std::size_t length = 1 + (lengths >> unit & 1) + (lengths >> (unit + 4) & 1);
+      for (std::uint8_t k = 0; k < length; ++k) {
+        table[lengths][slot++] = static_cast<std::uint8_t>(4 * unit + k);
+      }
+    }
+    while (slot < 16) table[lengths][slot++] = 0x80;
+  }
+  return table;
+}();
+constexpr std::array<std::uint8_t, 256> kPackedUtf8Length = [] {
+  std::array<std::uint8_t, 256> length{};
+  for (std::size_t lengths = 0; lengths < length.size(); ++lengths) {
+    length[lengths] = static_cast<std::uint8_t>(4 + std::popcount(lengths));
+  }
+  return length;
+}();
+
 // Per byte: low <= v <= high.
 __m256i InRange8(__m256i v, std::uint8_t low, std::uint8_t high) {
   const __m256i offset = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(low)));
@@ -197,13 +222,84 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
   static std::uint32_t OctalDigitBytes(ByteVector bytes) { return x86::OctalDigitBytes(bytes); }
   static std::uint32_t HexDigitBytes(ByteVector bytes) { return x86::HexDigitBytes(bytes); }
   // Units with no surrogate only: pairs are left to the code point steps.
-  static char16_t* EscapeUnits(UnitVector v, SpaceAs space, const ByteEscapes& escapes,
-                               char16_t* out) {
-    if (Classify(v, SpaceAs::kEscape).surrogate != 0) return nullptr;
-    alignas(32) char16_t units[kUnits];
-    Store(units, v);
-    std::uint8_t bytes[3 * kUnits];
-    return EscapeUtf8(bytes, Utf8OfUnits(units, kUnits, bytes), space, escapes, out);
+  // The first (0) or second (1) half of a register.
+  static __m128i Half(__m256i lanes, int half) {
+    return half == 0 ? _mm256_castsi256_si128(lanes) : _mm256_extracti128_si256(lanes, 1);
+  }
+
+  // Their UTF-8 made in registers, each unit's in a lane of four bytes and
+  // four units' packed at a time: a pair's first three bytes go with its
+  // high half and the last with its low one, a lone half is U+FFFD. Gives
+  // nullptr for a pair that the vector's end cuts.
+  static char16_t* EscapeUnits(UnitVector v, SpaceAs space, const ByteEscapes&, char16_t* out) {
+    const __m256i high_halves = InRange16(v, 0xD800, 0xDBFF);
+    if ((Bits(high_halves) >> 30) != 0) return nullptr;
+    const __m256i low_halves = InRange16(v, 0xDC00, 0xDFFF);
+    // Each unit's neighbours, a unit on and a unit back.
+    const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 2);
+    const __m256i pair_high = _mm256_and_si256(
+        high_halves,
+        _mm256_alignr_epi8(_mm256_permute2x128_si256(low_halves, low_halves, 0x81), low_halves, 2));
+    const __m256i pair_low = _mm256_and_si256(
+        low_halves,
+        _mm256_alignr_epi8(high_halves, _mm256_permute2x128_si256(high_halves, high_halves, 0x08),
+                           14));
+    const __m256i lone = _mm256_andnot_si256(_mm256_or_si256(pair_high, pair_low),
+                                             _mm256_or_si256(high_halves, low_halves));
+    const __m256i units16 =
+        _mm256_blendv_epi8(v, _mm256_set1_epi16(static_cast<short>(0xFFFD)), lone);
+    for (const int half_index : {0, 1}) {
+      const __m256i units = _mm256_cvtepu16_epi32(Half(units16, half_index));
+      const __m256i following = _mm256_cvtepu16_epi32(Half(next, half_index));
+      const __m256i starts_pair = _mm256_cvtepi16_epi32(Half(pair_high, half_index));
+      const __m256i ends_pair = _mm256_cvtepi16_epi32(Half(pair_low, half_index));
+      const __m256i six = _mm256_set1_epi32(0x3F);
+      const __m256i continuation = _mm256_set1_epi32(0x80);
+      const __m256i low6 = _mm256_or_si256(_mm256_and_si256(units, six), continuation);
+      const __m256i middle6 =
+          _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(units, 6), six), continuation);
+      const __m256i two =
+          _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(units, 6), _mm256_set1_epi32(0xC0)),
+                          _mm256_slli_epi32(low6, 8));
+      const __m256i three = _mm256_or_si256(
+          _mm256_or_si256(_mm256_srli_epi32(units, 12), _mm256_set1_epi32(0xE0)),
+          _mm256_or_si256(_mm256_slli_epi32(middle6, 8), _mm256_slli_epi32(low6, 16)));
+      // A pair's code point, at its high half: its first three bytes.
+      const __m256i code_point = _mm256_add_epi32(
+          _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(units, _mm256_set1_epi32(0x3FF)), 10),
+                          _mm256_and_si256(following, _mm256_set1_epi32(0x3FF))),
+          _mm256_set1_epi32(0x10000));
+      const __m256i four = _mm256_or_si256(
+          _mm256_or_si256(_mm256_srli_epi32(code_point, 18), _mm256_set1_epi32(0xF0)),
+          _mm256_or_si256(
+              _mm256_slli_epi32(
+                  _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(code_point, 12), six),
+                                  continuation),
+                  8),
+              _mm256_slli_epi32(
+                  _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(code_point, 6), six),
+                                  continuation),
+                  16)));
+      const __m256i beyond_one =
+          _mm256_andnot_si256(ends_pair, _mm256_cmpgt_epi32(units, _mm256_set1_epi32(0x7F)));
+      const __m256i beyond_two =
+          _mm256_andnot_si256(ends_pair, _mm256_cmpgt_epi32(units, _mm256_set1_epi32(0x7FF)));
+      __m256i lanes =
+          _mm256_blendv_epi8(_mm256_blendv_epi8(units, two, beyond_one), three, beyond_two);
+      lanes = _mm256_blendv_epi8(_mm256_blendv_epi8(lanes, low6, ends_pair), four, starts_pair);
+      const auto longer =
+          static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(beyond_one)) |
+                                     _mm256_movemask_ps(_mm256_castsi256_ps(beyond_two)) << 8);
+      for (const int quarter : {0, 1}) {
+        const std::uint32_t lengths =
+            (longer >> (4 * quarter) & 0xF) | (longer >> (4 * quarter + 4) & 0xF0);
+        const __m128i utf8 = _mm_shuffle_epi8(
+            Half(lanes, quarter),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kPackUtf8[lengths].data())));
+        out = EscapeWidened(EscapeGroups(utf8, space), kPackedUtf8Length[lengths], out);
+      }
+    }
+    return out;
   }
   // Sixteen bytes at a time, of which it reads all.
   static char16_t* EscapeUtf8(const std::uint8_t* bytes, std::size_t length, SpaceAs space,
