@@ -293,8 +293,12 @@ void DecodeLatin1Into(std::span<const TextPart> parts, const std::vector<std::si
                       char* out) noexcept {
   auto* bytes_out = reinterpret_cast<unsigned char*>(out);
   for (std::size_t k = 0; k < parts.size(); ++k) {
-    kernels::Active().decode_bytes(parts[k].units.Latin1Units(), parts[k].units.size(), true,
-                                   bytes_out, bytes_out + lengths[k]);
+    if (lengths[k] == parts[k].units.size()) {
+      std::memcpy(bytes_out, parts[k].units.Latin1Units(), lengths[k]);  // no escape in it
+    } else {
+      kernels::Active().decode_bytes(parts[k].units.Latin1Units(), parts[k].units.size(), true,
+                                     bytes_out, bytes_out + lengths[k]);
+    }
     bytes_out += lengths[k];
   }
 }
