@@ -158,6 +158,18 @@ TEST_P(KernelTest, ReadsUtf8AsReadingAByteAtATimeDoes) {
     for (int round = 0; round < 4; ++round) {
       const std::string escaped = LowBytes(RandomEscapedUtf8(random, size));
       std::string bytes = DecodeBytes(kScalar, escaped, true).out;
+      if (round == 2) {
+        // Well formed throughout, so that blocks read in registers meet
+        // sequences of every length cut by their ends.
+        static const std::string_view kWhole[] = {"a",
+                                                  "\xC3\xA9",
+                                                  "\xE6\x97\xA5",
+                                                  "\xF0\x9F\x98\x80",
+                                                  "\xED\x9F\xBF",
+                                                  "\xF4\x8F\xBF\xBF"};
+        bytes.clear();
+        while (bytes.size() < size) bytes += kWhole[random() % std::size(kWhole)];
+      }
       if (round == 3) {
         for (char& byte : bytes) byte = static_cast<char>(random());
       }

@@ -301,6 +301,19 @@ struct Simd : Avx2Simd {
   static void StoreBlock(unsigned char* out, ByteBlock bytes) { _mm512_storeu_si512(out, bytes); }
   static ByteBlock LoadBlock(const unsigned char* bytes) { return _mm512_loadu_si512(bytes); }
 
+  // Reads whole blocks of well-formed UTF-8 from bytes[i] into out while
+  // there are 64 bytes; true when it stopped before one that is not.
+  static bool ReadUtf8Runs(const unsigned char* bytes, std::size_t size, std::size_t& i,
+                           char16_t*& out) {
+    while (size - i >= 64) {
+      const Utf8Run run = ReadUtf8(LoadBlock(bytes + i), 64, out);
+      if (!run.well_formed || run.read == 0) return true;
+      out += run.written;
+      i += run.read;
+    }
+    return false;
+  }
+
   // A block's bytes from the given one on.
   static ByteBlock BytesFrom(ByteBlock bytes, std::size_t from) {
     const __m512i index =

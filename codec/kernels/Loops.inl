@@ -427,24 +427,20 @@ std::size_t CountAsciiEscapes(const unsigned char* bytes, std::size_t size) {
 }
 
 // Blocks of well-formed UTF-8 read in registers where the vector unit can,
-// the rest as the scalar kernel reads it.
+// the rest as the scalar kernel reads it: a block it cannot read starts a
+// stretch read so, the longer the more such blocks come in a row.
 template <VectorUnit Vector>
 char16_t* Utf8ToUtf16With(const unsigned char* bytes, std::size_t size, char16_t* out) {
   Utf8Reader reader(out);
   std::size_t i = 0;
-  if constexpr (Utf8BlockReader<Vector>) {
-    while (size - i >= Vector::kEscapeBlock) {
-      const Utf8Run run =
-          Vector::ReadUtf8(Vector::LoadBlock(bytes + i), Vector::kEscapeBlock, reader.Out());
-      if (run.well_formed && run.read != 0) {
-        reader.Out() += run.written;
-        i += run.read;
-        continue;
-      }
-      // A byte at a time up to where no sequence is under way.
-      do {
-        reader.Bytes(bytes + i++, 1);
-      } while (i < size && !reader.Idle());
+  if constexpr (requires { Vector::ReadUtf8Runs(bytes, size, i, reader.Out()); }) {
+    constexpr std::size_t kShortestStretch = 64;
+    std::size_t misses = 0;
+    while (Vector::ReadUtf8Runs(bytes, size, i, reader.Out())) {
+      const std::size_t stretch = kShortestStretch << std::min<std::size_t>(misses++, 6);
+      const std::size_t end = i + std::min(stretch, size - i);
+      reader.BytesFrom(bytes, i, end);
+      for (i = end; i < size && !reader.Idle(); ++i) reader.Bytes(bytes + i, 1);
     }
   }
   reader.BytesFrom(bytes, i, size);

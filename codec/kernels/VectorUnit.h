@@ -111,6 +111,12 @@ concept EscapeBlockDecoder = VectorUnit<Simd> &&
 // ReadUtf8 writes the UTF-16 of the first size, up to a sequence that size
 // cuts, when they are well formed, and exactly that; StoreBlock writes all
 // kEscapeBlock, and LoadBlock reads as many.
+//
+// A vector unit may also read UTF-8 in blocks: ReadUtf8Runs(bytes, size, i,
+// out) reads whole well-formed sequences from bytes[i] into out while its
+// blocks can, leaving i and out after the last, and says whether it stopped
+// before a block it could not read (rather than for the end); it writes
+// nothing past the UTF-16 of bytes[0, size).
 template <typename Simd>
 concept Utf8BlockReader = EscapeBlockDecoder<Simd> &&
     requires(unsigned char* bytes_out, char16_t* out, typename Simd::ByteBlock& block,
