@@ -185,6 +185,32 @@ TEST_P(KernelTest, ReadsUtf8AsReadingAByteAtATimeDoes) {
   }
 }
 
+// Texts longer than a decoder's chunks, which end only where the text may
+// be cut: escapes of every kind across where a chunk would end, stretches
+// with no such place (escapes of continuation bytes only), characters
+// beyond ASCII in some chunks, and a bad escape at each place around the
+// first chunk's end.
+TEST_P(KernelTest, LongTextsDecodeInChunksAsWhole) {
+  const Kernel& kernel = *GetParam();
+  std::mt19937 random(79);
+  std::vector<std::u16string> texts;
+  for (int round = 0; round < 6; ++round) texts.push_back(RandomEscapedUtf8(random, 20000));
+  std::u16string continuations;
+  while (continuations.size() < 20000) continuations += u"%80%BF";
+  texts.push_back(u"%E6" + continuations + u"x%E6%97%A5");
+  std::u16string ascii_escapes;
+  while (ascii_escapes.size() < 12000) ascii_escapes += u"ab%20%C3%A9";
+  texts.push_back(ascii_escapes);
+  for (const std::u16string& text : texts) {
+    ASSERT_EQ(DecodeText(kernel, text), DecodeText(kScalar, text)) << text.size();
+  }
+  for (std::size_t at = 3960; at < 4120; ++at) {
+    std::u16string broken = ascii_escapes;
+    broken.insert(at, u"%g");
+    ASSERT_EQ(DecodeText(kernel, broken), DecodeText(kScalar, broken)) << at;
+  }
+}
+
 TEST_P(KernelTest, ABadEscapeAnywhereFailsThere) {
   const Kernel& kernel = *GetParam();
   // Good escapes before the bad one, so that the vector paths meet it too.

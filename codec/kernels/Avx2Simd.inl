@@ -481,20 +481,6 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
     return out;
   }
 
-  // The first size of sixteen bytes as units, stored under a mask of their
-  // pairs, and nothing past them.
-  static void WidenBlock(ByteBlock bytes, std::size_t size, char16_t* out) {
-    const __m256i units = _mm256_cvtepu8_epi16(bytes);
-    const __m256i pairs = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(size / 2)),
-                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), pairs, units);
-    if ((size & 1) != 0) {
-      alignas(16) unsigned char last[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(last), bytes);
-      out[size - 1] = last[size - 1];
-    }
-  }
-
   // Thirty-two bytes at a time.
   static std::size_t CopyUnreserved(const unsigned char* bytes, std::size_t size, char* out) {
     std::size_t copied = 0;

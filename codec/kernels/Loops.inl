@@ -142,20 +142,6 @@ std::size_t DecodeVector(const char16_t* text, std::size_t i, std::size_t size,
   return decoder.DecodeRange(text, i, i + Vector::kUnits, size);
 }
 
-template <VectorUnit Vector>
-DecodeResult DecodeTextWith(const char16_t* text, std::size_t size, char16_t* out) {
-  PercentDecoder decoder(out);
-  std::size_t i = 0;
-  // The output is never longer than the input, so a vector always fits.
-  while (size - i >= Vector::kUnits) {
-    i = DecodeVector<Vector>(text, i, size, decoder);
-    if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
-  }
-  i = decoder.DecodeRange(text, i, size, size);
-  if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
-  return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(decoder.Finish() - out)};
-}
-
 // Copies whole vectors from text[i] while there is nothing in them to
 // decode, in a loop of its own; returns where it stopped.
 template <VectorUnit Vector>
@@ -286,56 +272,6 @@ DecodeResult DecodeTextWith(const char16_t* text, std::size_t size, char16_t* ou
   return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(decoder.Finish() - out)};
 }
 
-// The same for a vector unit that reads UTF-8 only a byte at a time: a
-// block whose escapes all stand for ASCII is taken whole, and one with
-// others starts a stretch decoded a unit at a time (escapes of other bytes
-// come in stretches), the longer the more such blocks come in a row.
-template <EscapeBlockDecoder Vector>
-requires(!Utf8BlockReader<Vector>) DecodeResult
-    DecodeTextWith(const char16_t* text, std::size_t size, char16_t* out) {
-  constexpr std::size_t kLongestStretch = 64 * Vector::kUnits;
-  PercentDecoder decoder(out);
-  bool after_escapes = false;
-  std::size_t misses = 0;  // blocks in a row with escapes beyond ASCII
-  std::size_t i = 0;
-  while (size - i >= Vector::kUnits) {
-    if (!decoder.Idle()) {
-      i = DecodeVector<Vector>(text, i, size, decoder);
-      if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
-      continue;
-    }
-    // Right after a block with escapes, the next block is most likely one
-    // too: go straight to it.
-    if (!after_escapes) {
-      const std::size_t plain_end = CopyPlainUnits<Vector>(text, i, size, decoder.Out());
-      if (plain_end != i) {
-        i = plain_end;
-        continue;
-      }
-    }
-    typename Vector::ByteBlock bytes;
-    const EscapeBlock block =
-        size - i >= Vector::kEscapeBlock ? Vector::DecodeEscapes(text + i, bytes) : EscapeBlock{};
-    after_escapes = block.written != block.read;
-    if (block.read != 0 && block.ascii) {
-      Vector::WidenBlock(bytes, block.written, decoder.Out());
-      decoder.Out() += block.written;
-      i += block.read;
-      misses -= misses != 0;
-      continue;
-    }
-    const std::size_t stretch =
-        block.read == 0
-            ? Vector::kUnits
-            : std::min(kLongestStretch, Vector::kUnits << std::min<std::size_t>(++misses, 6));
-    i = decoder.DecodeRange(text, i, i + std::min(stretch, size - i), size);
-    if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
-  }
-  i = decoder.DecodeRange(text, i, size, size);
-  if (decoder.Failed()) return {DecodeStatus::kBadEscape, i, 0};
-  return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(decoder.Finish() - out)};
-}
-
 char* EncodeToBytes(const unsigned char* bytes, std::size_t size, SpaceAs space, char* out) {
   const ByteEscapes8& escapes = Escapes8For(space);
   std::size_t i = 0;
@@ -400,16 +336,6 @@ DecodeResult DecodeBytesWith(const unsigned char* bytes, std::size_t size, bool 
   return DecodeBytesFrom(bytes, i, size, last, out, start);
 }
 
-// The kernel's own: with the escape block steps where the vector unit has them.
-DecodeResult DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
-  return DecodeTextWith<Simd>(text, size, out);
-}
-
-DecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, bool last,
-                         unsigned char* out, const unsigned char* out_end) {
-  return DecodeBytesWith<Simd>(bytes, size, last, out, out_end);
-}
-
 std::size_t CountAsciiEscapes(const unsigned char* bytes, std::size_t size) {
   std::size_t escapes = 0;
   std::uint32_t not_ascii = 0;
@@ -445,6 +371,93 @@ char16_t* Utf8ToUtf16With(const unsigned char* bytes, std::size_t size, char16_t
   }
   reader.BytesFrom(bytes, i, size);
   return reader.Finish();
+}
+
+// Whether text[0, size) is all ASCII, narrowed into out as it goes.
+template <VectorUnit Vector>
+bool NarrowAscii(const char16_t* text, std::size_t size, unsigned char* out) {
+  std::size_t i = 0;
+  for (; size - i >= Vector::kUnits; i += Vector::kUnits) {
+    const typename Vector::UnitVector units = Vector::Load(text + i);
+    if (Vector::Ascii(units) != Vector::kAllUnits) return false;
+    Vector::StoreNarrowed(out + i, units);
+  }
+  for (; i < size; ++i) {
+    if (text[i] >= 0x80) return false;
+    out[i] = static_cast<unsigned char>(text[i]);
+  }
+  return true;
+}
+
+// A place at or before end, down to earliest, where the text may be cut
+// without changing its decoding: outside every escape, before a character
+// (which ends any sequence the escapes before it began; not the low half of
+// a pair) or before the escape of a byte that continues no sequence. 0 when
+// there is none. Reads text[earliest - 2, end + 2).
+inline std::size_t CleanCut(const char16_t* text, std::size_t end, std::size_t earliest) {
+  for (std::size_t at = end; at > earliest; --at) {
+    if (text[at - 1] == u'%' || text[at - 2] == u'%') continue;
+    const char16_t unit = text[at];
+    if (unit != u'%') {
+      if (!IsLowSurrogate(unit)) return at;
+      continue;
+    }
+    const char16_t high = text[at + 1];
+    const int value = high < 0x80 ? kHexValue[high] : -1;
+    if (value < 0x8 || value >= 0xC) return at;  // not 80 to BF, or no escape at all
+  }
+  return 0;
+}
+
+// For a vector unit that decodes bytes in blocks: vectors with nothing to
+// decode copied, the rest in chunks that stay in cache, each ending where
+// the text cuts cleanly; a chunk all ASCII (as an encoding is) narrowed to
+// bytes, its escapes decoded as bytes and those read as UTF-8, in blocks;
+// another a unit at a time.
+template <EscapeBlockDecoder Vector>
+requires(!Utf8BlockReader<Vector>) DecodeResult
+    DecodeTextWith(const char16_t* text, std::size_t size, char16_t* out) {
+  constexpr std::size_t kChunk = 4096;
+  constexpr std::size_t kSearched = 64;  // units before a chunk's end where it may cut
+  unsigned char narrowed[kChunk];
+  unsigned char bytes[kChunk];
+  char16_t* const start = out;
+  for (std::size_t i = 0; i < size;) {
+    // Text with nothing to decode goes through in vectors, as it is.
+    i = CopyPlainUnits<Vector>(text, i, size, out);
+    if (i == size) break;
+    std::size_t end = size;
+    if (size - i > kChunk) {
+      end = CleanCut(text, i + kChunk - 2, i + kChunk - kSearched);
+      if (end == 0) end = size;  // no place to cut: the rest a unit at a time
+    }
+    const std::size_t length = end - i;
+    if (length <= kChunk && NarrowAscii<Vector>(text + i, length, narrowed)) {
+      const DecodeResult decoded =
+          DecodeBytesWith<Vector>(narrowed, length, true, bytes, bytes + length);
+      if (decoded.status != DecodeStatus::kDecoded) {
+        return {DecodeStatus::kBadEscape, i + decoded.read, 0};
+      }
+      out = Utf8ToUtf16With<Vector>(bytes, decoded.written, out);
+    } else {
+      PercentDecoder decoder(out);
+      const std::size_t stopped = decoder.DecodeRange(text, i, end, size);
+      if (decoder.Failed()) return {DecodeStatus::kBadEscape, stopped, 0};
+      out = decoder.Finish();
+    }
+    i = end;
+  }
+  return {DecodeStatus::kDecoded, size, static_cast<std::size_t>(out - start)};
+}
+
+// The kernel's own: with the block steps the vector unit has.
+DecodeResult DecodeText(const char16_t* text, std::size_t size, char16_t* out) {
+  return DecodeTextWith<Simd>(text, size, out);
+}
+
+DecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, bool last,
+                         unsigned char* out, const unsigned char* out_end) {
+  return DecodeBytesWith<Simd>(bytes, size, last, out, out_end);
 }
 
 char16_t* Utf8ToUtf16(const unsigned char* bytes, std::size_t size, char16_t* out) {

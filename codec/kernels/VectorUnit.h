@@ -89,43 +89,42 @@ struct Utf8Run {
   std::size_t written;  // units
 };
 
-// A vector unit that also decodes escapes a block at a time.
+// A vector unit that also decodes escapes a block at a time:
 // DecodeEscapeRuns decodes bytes from bytes[i] while its blocks can, and
 // leaves i and the output where it stopped, outside any escape; it writes
-// nothing past the output's end. DecodeEscapes takes kEscapeBlock units and
-// leaves their bytes in a ByteBlock, and WidenBlock writes the first size of
-// those as units, and nothing past them.
+// nothing past the output's end.
 template <typename Simd>
 concept EscapeBlockDecoder = VectorUnit<Simd> &&
-    requires(const unsigned char* bytes, unsigned char*& bytes_out, const char16_t* units,
-             char16_t* out, typename Simd::ByteBlock& block, std::size_t size,
+    requires(const unsigned char* bytes, unsigned char*& bytes_out, std::size_t size,
              std::size_t& offset) {
-  { Simd::kEscapeBlock } -> std::convertible_to<std::size_t>;
   Simd::DecodeEscapeRuns(bytes, size, offset, bytes_out, bytes);
-  { Simd::DecodeEscapes(units, block) } -> std::same_as<EscapeBlock>;
-  Simd::WidenBlock(block, size, out);
 };
 
-// One that also reads the UTF-8 of a ByteBlock in registers. Of a block's
-// bytes, BytesFrom drops the first few and Append puts some after others;
-// ReadUtf8 writes the UTF-16 of the first size, up to a sequence that size
-// cuts, when they are well formed, and exactly that; StoreBlock writes all
-// kEscapeBlock, and LoadBlock reads as many.
-//
-// A vector unit may also read UTF-8 in blocks: ReadUtf8Runs(bytes, size, i,
-// out) reads whole well-formed sequences from bytes[i] into out while its
-// blocks can, leaving i and out after the last, and says whether it stopped
-// before a block it could not read (rather than for the end); it writes
-// nothing past the UTF-16 of bytes[0, size).
+// One that also decodes units and reads UTF-8 a block at a time, in
+// registers. DecodeEscapes takes kEscapeBlock units and leaves their bytes
+// in a ByteBlock; of a ByteBlock's bytes, WidenBlock writes the first size
+// as units, and nothing past them, BytesFrom drops the first few and Append
+// puts some after others; ReadUtf8 writes the UTF-16 of the first size, up
+// to a sequence that size cuts, when they are well formed, and exactly
+// that; StoreBlock writes all kEscapeBlock, and LoadBlock reads as many.
 template <typename Simd>
 concept Utf8BlockReader = EscapeBlockDecoder<Simd> &&
-    requires(unsigned char* bytes_out, char16_t* out, typename Simd::ByteBlock& block,
-             std::size_t size) {
+    requires(const unsigned char* bytes, unsigned char* bytes_out, const char16_t* units,
+             char16_t* out, typename Simd::ByteBlock& block, std::size_t size) {
+  { Simd::kEscapeBlock } -> std::convertible_to<std::size_t>;
+  { Simd::DecodeEscapes(units, block) } -> std::same_as<EscapeBlock>;
+  Simd::WidenBlock(block, size, out);
   { Simd::BytesFrom(block, size) } -> std::same_as<typename Simd::ByteBlock>;
   { Simd::Append(block, size, block) } -> std::same_as<typename Simd::ByteBlock>;
   { Simd::ReadUtf8(block, size, out) } -> std::same_as<Utf8Run>;
   Simd::StoreBlock(bytes_out, block);
-  { Simd::LoadBlock(bytes_out) } -> std::same_as<typename Simd::ByteBlock>;
+  { Simd::LoadBlock(bytes) } -> std::same_as<typename Simd::ByteBlock>;
 };
+
+// A vector unit may also read UTF-8 in blocks from memory: ReadUtf8Runs(
+// bytes, size, i, out) reads whole well-formed sequences from bytes[i] into
+// out while its blocks can, leaving i and out after the last, and says
+// whether it stopped before a block it could not read (rather than for the
+// end); it writes nothing past the UTF-16 of bytes[0, size).
 
 }  // namespace corvuna::kernels

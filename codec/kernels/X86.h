@@ -153,43 +153,10 @@ inline EscapeBlock DecodeEscapes(__m128i bytes, __m128i& decoded) {
   return {read, written, (Bits(kept) & ((1u << written) - 1)) == 0};
 }
 
-// Sixteen units, when all are ASCII, as bytes, their escapes decoded.
-inline EscapeBlock DecodeEscapes(const char16_t* units, __m128i& decoded) {
-  const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
-  const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8));
-  const __m128i high = _mm_and_si128(_mm_or_si128(front, back), _mm_set1_epi16(-0x80));
-  if (Bits(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) return {};
-  return DecodeEscapes(_mm_packus_epi16(front, back), decoded);
-}
-
-// The first size of sixteen bytes as units, and nothing past them.
-inline void WidenBlock(__m128i bytes, std::size_t size, char16_t* out) {
-  const __m128i front = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
-  const __m128i back = _mm_unpackhi_epi8(bytes, _mm_setzero_si128());
-  if (size == 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), front);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), back);
-    return;
-  }
-  alignas(16) char16_t units[16];
-  std::size_t k = 0;
-  if (size >= 8) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), front);
-    _mm_store_si128(reinterpret_cast<__m128i*>(units + 8), back);
-    k = 8;
-  } else {
-    _mm_store_si128(reinterpret_cast<__m128i*>(units), front);
-  }
-  for (; k < size; ++k) out[k] = units[k];
-}
-
 // Decoding escapes sixteen bytes at a time, for the loops (VectorUnit.h);
 // a kernel's description of its vector unit takes these from here. The
 // UTF-8 that escapes stand for is left to be read a byte at a time.
 struct EscapeBlocksOf16 {
-  static constexpr std::size_t kEscapeBlock = 16;
-  using ByteBlock = __m128i;
-
   // Decodes bytes[i, size) a block at a time into out, up to out_end, while
   // there are sixteen bytes and room for them, up to a block with a bad
   // escape; writes sixteen bytes a block, the decoded first. (Reading each
@@ -206,12 +173,6 @@ struct EscapeBlocksOf16 {
       out += block.written;
       i += block.read;
     }
-  }
-  static EscapeBlock DecodeEscapes(const char16_t* units, ByteBlock& decoded) {
-    return x86::DecodeEscapes(units, decoded);
-  }
-  static void WidenBlock(ByteBlock bytes, std::size_t size, char16_t* out) {
-    x86::WidenBlock(bytes, size, out);
   }
 };
 
