@@ -417,7 +417,7 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
         const __m128i utf8 = _mm_shuffle_epi8(
             Half(lanes, quarter),
             _mm_load_si128(reinterpret_cast<const __m128i*>(kPackUtf8[lengths].data())));
-        out = EscapeWidened(EscapeGroups(utf8, space), kPackedUtf8Length[lengths], out);
+        out = EscapeWidened<3>(EscapeGroups(utf8, space), kPackedUtf8Length[lengths], out);
       }
     }
     return out;
@@ -471,10 +471,13 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
   }
   // The escapes of the first n bytes of sixteen, as units. Writes up to
   // fifteen units past them.
+  // Every group of kGroups goes out, so that no branch waits on n.
+  template <std::size_t kGroups = 4>
   static char16_t* EscapeWidened(const EscapeGroupsOf16& groups, std::size_t n, char16_t* out) {
-    for (std::size_t group = 0; 4 * group < n; ++group) {
-      const std::size_t in_group = std::min<std::size_t>(n - 4 * group, 4);
-      const std::uint32_t mask = groups.escaped >> (4 * group) & ((1u << in_group) - 1);
+    const std::uint32_t escaped = groups.escaped & ((1u << n) - 1);
+    for (std::size_t group = 0; group < kGroups; ++group) {
+      const std::size_t in_group = std::clamp<std::size_t>(n, 4 * group, 4 * group + 4) - 4 * group;
+      const std::uint32_t mask = escaped >> (4 * group) & 0xF;
       Store(out, _mm256_cvtepu8_epi16(Expanded(groups.groups[group], mask)));
       out += in_group + kExpandedLength[mask] - 4;
     }

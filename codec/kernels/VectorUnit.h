@@ -17,9 +17,10 @@
 // For bytes: kBytes make a ByteVector, LoadBytes loads them, StoreBytes
 // stores them as they are and StoreWidened as units, and masks with a bit a
 // byte (kAllBytes for every byte) tell CopyableBytes, EscapedBytes,
-// PercentBytes, OctalDigitBytes ("0" to "7") and HexDigitBytes; EscapeBytes escapes a block, given
-// where it is and the mask of its bytes that change, and may read kByteSlack bytes past the block
-// and write as many past its output; CopyUnreserved copies whole vectors of unreserved bytes while
+// PercentBytes, OctalDigitBytes ("0" to "7") and HexDigitBytes; EscapeBytes
+// escapes a block, given where it is and the mask of its bytes that change,
+// and may read kByteSlack bytes past the block and write as many past its
+// output; CopyUnreserved copies whole vectors of unreserved bytes while
 // there are any, and says how many.
 #pragma once
 

@@ -153,9 +153,9 @@ inline EscapeBlock DecodeEscapes(__m128i bytes, __m128i& decoded) {
   return {read, written, (Bits(kept) & ((1u << written) - 1)) == 0};
 }
 
-// Decoding escapes sixteen bytes at a time, for the loops (VectorUnit.h);
-// a kernel's description of its vector unit takes these from here. The
-// UTF-8 that escapes stand for is left to be read a byte at a time.
+// Decoding bytes' escapes sixteen bytes at a time, for the loops
+// (VectorUnit.h); the SSE2 and AVX2 descriptions of the vector unit take it
+// from here (AVX2 has a faster way of its own).
 struct EscapeBlocksOf16 {
   // Decodes bytes[i, size) a block at a time into out, up to out_end, while
   // there are sixteen bytes and room for them, up to a block with a bad
