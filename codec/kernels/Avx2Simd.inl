@@ -159,62 +159,27 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
     i += static_cast<std::size_t>(std::countr_one(carried));
   }
 
-  // Reads UTF-8 from bytes[i] sixteen bytes at a time, while there are 48
-  // and each block's sequences are well formed: a block of ASCII widened,
-  // another made units in registers, each from the byte that starts it and
-  // the two after (loaded one and two bytes on, so that a sequence the
-  // block's end cuts is read whole and the next block starts sixteen bytes
-  // on; a four-byte sequence's high half comes from its first three bytes,
-  // its low half from the three after its first, at the lane after its
-  // lead), and the units squeezed eight at a time. Stores up to eight units
-  // past a block's: the 32 bytes after it give at least ten. Leaves i after
-  // the last sequence read; true when it stopped before a block it could
-  // not read.
+  // Reads UTF-8 from bytes[i] as the SSE2 steps do, each block's units made
+  // in one register and squeezed by shuffles.
   static bool ReadUtf8Runs(const unsigned char* bytes, std::size_t size, std::size_t& i,
                            char16_t*& out) {
-    std::uint32_t carried = 0;      // the block's first bytes, of a sequence the last one read
-    std::uint32_t carried_low = 0;  // 1 when its first holds the low half of a pair
-    bool stopped = false;
+    x86::Utf8Carry carry;
     for (; size - i >= 48; i += 16) {
       const __m128i block = x86::LoadBytes(bytes + i);
-      const std::uint32_t high = x86::Bits(block);
-      if ((high | carried) == 0) {
+      if ((x86::Bits(block) | carry.bytes) == 0) {
         Store(out, _mm256_cvtepu8_epi16(block));
         out += 16;
         continue;
       }
-      const __m128i next = x86::LoadBytes(bytes + i + 1);
-      const std::uint32_t continuation = x86::Bits(x86::InRange8(block, 0x80, 0xBF));
-      const __m128i two_lanes = x86::InRange8(block, 0xC2, 0xDF);
-      const __m128i three_lanes = x86::InRange8(block, 0xE0, 0xEF);
-      const __m128i four_lanes = x86::InRange8(block, 0xF0, 0xF4);
-      const std::uint32_t two = x86::Bits(two_lanes);
-      const std::uint32_t three = x86::Bits(three_lanes);
-      const std::uint32_t four = x86::Bits(four_lanes);
-      const std::uint32_t expected =
-          (two | three | four) << 1 | (three | four) << 2 | four << 3 | carried;
-      // Every byte beyond ASCII a lead or a continuation its lead expects,
-      // each continuation the next block holds there too, and the first
-      // after E0, ED, F0 and F4 within their narrower ranges (no overlong
-      // form, surrogate, or code point above U+10FFFF).
-      const std::uint32_t following =
-          x86::Bits(x86::InRange8(x86::LoadBytes(bytes + i + 16), 0x80, 0xBF));
-      const auto lead = [&block](int byte) {
-        return _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(byte)));
-      };
-      const __m128i out_of_range =
-          _mm_or_si128(_mm_or_si128(_mm_andnot_si128(x86::InRange8(next, 0xA0, 0xBF), lead(0xE0)),
-                                    _mm_andnot_si128(x86::InRange8(next, 0x80, 0x9F), lead(0xED))),
-                       _mm_or_si128(_mm_andnot_si128(x86::InRange8(next, 0x90, 0xBF), lead(0xF0)),
-                                    _mm_andnot_si128(x86::InRange8(next, 0x80, 0x8F), lead(0xF4))));
-      if (continuation != (expected & 0xFFFF) || (two | three | four | continuation) != high ||
-          ((expected >> 16) & ~following) != 0 || x86::Bits(out_of_range) != 0) {
-        stopped = true;
-        break;
+      x86::Utf8Leads leads;
+      if (!x86::CheckUtf8Block(bytes + i, carry, leads)) {
+        x86::FinishUtf8Blocks(bytes, i, out, carry);
+        return true;
       }
       const __m256i six = _mm256_set1_epi16(0x3F);
       const __m256i first = _mm256_cvtepu8_epi16(block);
-      const __m256i second = _mm256_and_si256(_mm256_cvtepu8_epi16(next), six);
+      const __m256i second =
+          _mm256_and_si256(_mm256_cvtepu8_epi16(x86::LoadBytes(bytes + i + 1)), six);
       const __m256i third =
           _mm256_and_si256(_mm256_cvtepu8_epi16(x86::LoadBytes(bytes + i + 2)), six);
       const __m256i from_two = _mm256_or_si256(
@@ -231,15 +196,13 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
           _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(second, _mm256_set1_epi16(0x0F)), 6),
                           third),
           _mm256_set1_epi16(static_cast<short>(0xDC00)));
-      const __m128i low_lanes = _mm_or_si128(
-          _mm_slli_si128(four_lanes, 1), _mm_cvtsi32_si128(static_cast<int>(carried_low * 0xFF)));
       __m256i units =
-          _mm256_blendv_epi8(_mm256_blendv_epi8(first, from_two, _mm256_cvtepi8_epi16(two_lanes)),
-                             from_three, _mm256_cvtepi8_epi16(three_lanes));
+          _mm256_blendv_epi8(_mm256_blendv_epi8(first, from_two, _mm256_cvtepi8_epi16(leads.two)),
+                             from_three, _mm256_cvtepi8_epi16(leads.three));
       units =
-          _mm256_blendv_epi8(_mm256_blendv_epi8(units, high_half, _mm256_cvtepi8_epi16(four_lanes)),
-                             low_half, _mm256_cvtepi8_epi16(low_lanes));
-      const std::uint32_t kept = (~high & 0xFFFF) | two | three | four | x86::Bits(low_lanes);
+          _mm256_blendv_epi8(_mm256_blendv_epi8(units, high_half, _mm256_cvtepi8_epi16(leads.four)),
+                             low_half, _mm256_cvtepi8_epi16(leads.low_halves));
+      const std::uint32_t kept = x86::Bits(leads.kept);
       _mm_storeu_si128(
           reinterpret_cast<__m128i*>(out),
           _mm_shuffle_epi8(
@@ -252,15 +215,9 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
               _mm256_extracti128_si256(units, 1),
               _mm_load_si128(reinterpret_cast<const __m128i*>(kSqueezeUnits[kept >> 8].data()))));
       out += kSqueezedLength[kept >> 8];
-      carried = expected >> 16;
-      carried_low = four >> 15;
     }
-    i += static_cast<std::size_t>(std::countr_one(carried));
-    if (carried_low != 0 && carried != 0) {
-      // The low half of the last pair, left to the lane the next block does not read.
-      *out++ = static_cast<char16_t>(0xDC00 | (bytes[i - 2] & 0x0F) << 6 | (bytes[i - 1] & 0x3F));
-    }
-    return stopped;
+    x86::FinishUtf8Blocks(bytes, i, out, carry);
+    return false;
   }
 
   static __m256i LoadBytes32(const unsigned char* bytes) {
