@@ -342,12 +342,21 @@ std::size_t CountAsciiEscapes(const unsigned char* bytes, std::size_t size) {
   std::size_t i = 0;
   // Each block's "%", and the two bytes after each, in blocks loaded one
   // and two bytes on.
-  for (; size - i >= Simd::kBytes + 2; i += Simd::kBytes) {
+  while (size - i >= Simd::kBytes + 2) {
     const std::uint32_t percents = Simd::PercentBytes(Simd::LoadBytes(bytes + i));
-    if (percents == 0) continue;
+    if (percents == 0) {
+      // On to the next "%", by the library's search, which outruns a
+      // block at a time through long stretches without one.
+      const void* percent = std::memchr(bytes + i, '%', size - i);
+      i = percent == nullptr
+              ? size
+              : static_cast<std::size_t>(static_cast<const unsigned char*>(percent) - bytes);
+      continue;
+    }
     not_ascii |= percents & ~(Simd::OctalDigitBytes(Simd::LoadBytes(bytes + i + 1)) &
                               Simd::HexDigitBytes(Simd::LoadBytes(bytes + i + 2)));
     escapes += static_cast<std::size_t>(std::popcount(percents));
+    i += Simd::kBytes;
   }
   return not_ascii != 0 ? kNotAsciiEscapes : CountAsciiEscapesFrom(bytes, i, size, escapes);
 }
