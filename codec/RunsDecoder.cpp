@@ -13,6 +13,7 @@
 #include "codec/DecodeError.h"
 #include "codec/Seams.h"
 #include "codec/TextParts.h"
+#include "codec/Utf8.h"
 #include "codec/kernels/Kernels.h"
 
 namespace corvuna {
@@ -58,20 +59,6 @@ std::size_t ChunkEnd(TextRun units, std::size_t from, std::size_t chunk) {
   return 0;
 }
 
-// Whether units has a unit beyond ASCII, eight at a time.
-bool HasUnitBeyondAscii(const unsigned char* units, std::size_t size) noexcept {
-  constexpr std::uint64_t kTopBits = 0x8080808080808080;
-  std::uint64_t top = 0;
-  std::size_t i = 0;
-  for (; size - i >= 8; i += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, units + i, sizeof eight);
-    top |= eight;
-  }
-  for (; i < size; ++i) top |= units[i];
-  return (top & kTopBits) != 0;
-}
-
 // Decodes parts a chunk at a time into scratch memory that stays in cache
 // (a Latin-1 chunk all ASCII decoded into bytes, which are then read as
 // UTF-8; another widened first; one with no escape is its own decoding),
@@ -101,7 +88,7 @@ std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> part
           from = end;
           continue;
         }
-        if (!HasUnitBeyondAscii(latin1, end - from)) {
+        if (Latin1UnitsBeyondAscii(latin1, end - from) == 0) {
           // Its literal characters are ASCII, so their bytes are their UTF-8.
           const kernels::DecodeResult result = kernels::Active().decode_bytes(
               latin1, end - from, true, bytes.data(), bytes.data() + bytes.size());

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <cstring>
 #include <exception>
 
 #include "codec/AtOnce.h"
@@ -23,31 +21,6 @@ using kernels::TextCounts;
 // be widened first: the widened units stay in cache.
 constexpr std::size_t kWidenedBlock = 2048;
 
-// The Latin-1 units that are not ASCII: their UTF-8 takes two bytes.
-// Eight at a time, each unit's top bit summed in its own byte for up to 255
-// rounds before the bytes are added up (a popcount instruction is not
-// there to be had on every processor this runs on).
-std::size_t HighUnits(const unsigned char* units, std::size_t size) noexcept {
-  constexpr std::uint64_t kLowBits = 0x0101010101010101;
-  constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FF;
-  std::size_t high = 0;
-  std::size_t i = 0;
-  while (size - i >= 8) {
-    const std::size_t rounds_end = i + 8 * std::min<std::size_t>((size - i) / 8, 255);
-    std::uint64_t sums = 0;
-    for (; i < rounds_end; i += 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, units + i, sizeof eight);
-      sums += (eight >> 7) & kLowBits;
-    }
-    // Four sums of two bytes each, then one of the four.
-    const std::uint64_t pairs = (sums & kEvenBytes) + ((sums >> 8) & kEvenBytes);
-    high += static_cast<std::size_t>((pairs * 0x0001000100010001) >> 48);
-  }
-  for (; i < size; ++i) high += units[i] >> 7;
-  return high;
-}
-
 std::size_t EncodedLength(std::span<const TextPart> parts, SpaceAs space) {
   std::size_t length = 0;
   for (const TextPart& part : parts) {
@@ -58,7 +31,7 @@ std::size_t EncodedLength(std::span<const TextPart> parts, SpaceAs space) {
       const std::size_t size = part.units.size();
       const std::size_t escaped = kernels::Active().count_bytes(units, size, space);
       part_length = CheckedLength(size, escaped, TextCounts::kAsciiEscapeWeight, kMaxUnits);
-      part_length = CheckedLength(part_length, HighUnits(units, size), 3, kMaxUnits);
+      part_length = CheckedLength(part_length, Latin1UnitsBeyondAscii(units, size), 3, kMaxUnits);
     } else {
       part_length = EncodedLength(part.units.Utf16(), space);
     }
@@ -77,7 +50,7 @@ char* EncodeLatin1Into(const unsigned char* units, std::size_t size, SpaceAs spa
   for (std::size_t from = 0; from < size; from += kWidenedBlock) {
     const std::size_t count = std::min(kWidenedBlock, size - from);
     const unsigned char* block = units + from;
-    if (HighUnits(block, count) == 0) {
+    if (Latin1UnitsBeyondAscii(block, count) == 0) {
       out = kernel.encode_to_bytes(block, count, space, out);
       continue;
     }

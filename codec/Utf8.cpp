@@ -1,5 +1,6 @@
 #include "codec/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -36,6 +37,30 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
     return static_cast<std::size_t>(reader.Finish() - out);
   });
   return text;
+}
+
+// Eight at a time, each unit's top bit summed in its own byte for up to 255
+// rounds before the bytes are added up (a popcount instruction is not
+// there to be had on every processor this runs on).
+std::size_t Latin1UnitsBeyondAscii(const unsigned char* units, std::size_t size) noexcept {
+  constexpr std::uint64_t kLowBits = 0x0101010101010101;
+  constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FF;
+  std::size_t high = 0;
+  std::size_t i = 0;
+  while (size - i >= 8) {
+    const std::size_t rounds_end = i + 8 * std::min<std::size_t>((size - i) / 8, 255);
+    std::uint64_t sums = 0;
+    for (; i < rounds_end; i += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, units + i, sizeof eight);
+      sums += (eight >> 7) & kLowBits;
+    }
+    // Four sums of two bytes each, then one of the four.
+    const std::uint64_t pairs = (sums & kEvenBytes) + ((sums >> 8) & kEvenBytes);
+    high += static_cast<std::size_t>((pairs * 0x0001000100010001) >> 48);
+  }
+  for (; i < size; ++i) high += units[i] >> 7;
+  return high;
 }
 
 char* Latin1ToUtf8(const unsigned char* units, std::size_t count, char* out) noexcept {

@@ -22,6 +22,10 @@ std::u16string Utf8ToUtf16(std::string_view bytes);
 // byte, no overlong form, no surrogate, nothing beyond U+10FFFF.
 bool IsUtf8(std::string_view bytes) noexcept;
 
+// How many of size Latin-1 units are beyond ASCII (their UTF-8 takes two
+// bytes). Throws nothing.
+std::size_t Latin1UnitsBeyondAscii(const unsigned char* units, std::size_t size) noexcept;
+
 // Writes the UTF-8 of count Latin-1 units (each unit its code point) at
 // out, which has room for twice count bytes; returns the end. ASCII, as most
 // such text is, is copied eight units at a time. Throws nothing.
