@@ -63,19 +63,17 @@ char* EncodeLatin1Into(const unsigned char* units, std::size_t size, SpaceAs spa
 }
 
 // Writes the encoding of a UTF-16 part as ASCII bytes, a block at a time:
-// encoded as UTF-16 into scratch memory that stays in cache, then narrowed.
+// made UTF-8 in scratch memory that stays in cache, then escaped as bytes.
 char* EncodeUtf16Into(std::u16string_view text, SpaceAs space, char* out) noexcept {
   const kernels::Kernel& kernel = kernels::Active();
-  // A unit's escapes take at most twelve units (a pair's, six each).
-  std::array<char16_t, 12 * kWidenedBlock> escaped;
+  // A unit's UTF-8 takes at most three bytes (a pair's four, two units').
+  std::array<char, 3 * kWidenedBlock> utf8;
   for (std::size_t from = 0; from < text.size();) {
     std::size_t end = std::min(from + kWidenedBlock, text.size());
     if (end < text.size() && IsHighSurrogate(text[end - 1])) --end;
-    const char16_t* escaped_end =
-        kernel.encode_text(text.data() + from, end - from, space, escaped.data());
-    const auto length = static_cast<std::size_t>(escaped_end - escaped.data());
-    kernel.narrow(escaped.data(), length, reinterpret_cast<unsigned char*>(out));
-    out += length;
+    const char* utf8_end = kernel.utf16_to_utf8(text.data() + from, end - from, utf8.data());
+    out = kernel.encode_to_bytes(reinterpret_cast<const unsigned char*>(utf8.data()),
+                                 static_cast<std::size_t>(utf8_end - utf8.data()), space, out);
     from = end;
   }
   return out;

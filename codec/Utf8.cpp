@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "codec/Length.h"
+#include "codec/kernels/Kernels.h"
 #include "codec/kernels/Utf8Codec.h"
 
 namespace corvuna {
@@ -18,13 +19,11 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     extra += cp >= 0x10000 ? 2u : std::size_t{cp >= 0x80} + std::size_t{cp >= 0x800};
   }
   std::string bytes;
-  bytes.resize_and_overwrite(CheckedLength(text.size(), extra, 1, std::string().max_size()),
-                             [&](char* out, std::size_t) {
-                               std::size_t length = 0;
-                               kernels::WriteUtf8(text.data(), 0, text.size(), text.size(),
-                                                  reinterpret_cast<std::uint8_t*>(out), length);
-                               return length;
-                             });
+  bytes.resize_and_overwrite(
+      CheckedLength(text.size(), extra, 1, std::string().max_size()), [&](char* out, std::size_t) {
+        return static_cast<std::size_t>(
+            kernels::Active().utf16_to_utf8(text.data(), text.size(), out) - out);
+      });
   return bytes;
 }
 

@@ -1,8 +1,8 @@
 // Every kernel the processor runs gives exactly what the scalar kernel gives:
 // the same counts, encodings and decodings, of text and of bytes, a bad
-// escape at the same place, the same widening and narrowing; each written
-// into output of exactly its length (KernelRuns.h), so that a store past the
-// end stops the fuzzer.
+// escape at the same place, the same UTF-8 read and written, the same
+// widening and narrowing; each written into output of exactly its length
+// (KernelRuns.h), so that a store past the end stops the fuzzer.
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,6 +25,7 @@ struct Results {
   Decoding<std::string> last_bytes, more_bytes;
   std::size_t ascii_escapes;
   std::u16string utf8_read;
+  std::string utf8_written;
   std::u16string widened_bytes;
   std::string narrowed;  // the text's units up to the first above U+00FF
 
@@ -49,6 +50,7 @@ Results Run(const Kernel& kernel, std::u16string_view text, std::string_view byt
           DecodeBytes(kernel, bytes, false),
           kernel.count_ascii_escapes(BytesOf(bytes), bytes.size()),
           Utf8ToUtf16(kernel, bytes),
+          Utf16ToUtf8(kernel, text),
           Widen(kernel, bytes),
           Narrow(kernel, text)};
 }

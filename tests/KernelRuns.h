@@ -103,6 +103,15 @@ inline std::u16string Utf8ToUtf16(const Kernel& kernel, std::string_view bytes) 
   return out.Written(kernel.utf8_to_utf16(BytesOf(bytes), bytes.size(), out.data()));
 }
 
+// The UTF-8 of text, into output of exactly the length the scalar kernel
+// writes.
+inline std::string Utf16ToUtf8(const Kernel& kernel, std::u16string_view text) {
+  Output<char> room(3 * text.size());
+  Output<char> out(static_cast<std::size_t>(
+      kScalar.utf16_to_utf8(text.data(), text.size(), room.data()) - room.data()));
+  return out.Written(kernel.utf16_to_utf8(text.data(), text.size(), out.data()));
+}
+
 inline std::u16string Widen(const Kernel& kernel, std::string_view latin1) {
   Output<char16_t> out(latin1.size());
   kernel.widen(BytesOf(latin1), latin1.size(), out.data());

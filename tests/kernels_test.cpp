@@ -75,6 +75,7 @@ TEST_P(KernelTest, MatchesTheScalarKernel) {
         const std::string encoded = LowBytes(EncodeText(kScalar, text, SpaceAs::kEscape));
         ASSERT_EQ(DecodeBytes(kernel, encoded, last), DecodeBytes(kScalar, encoded, last)) << size;
       }
+      ASSERT_EQ(Utf16ToUtf8(kernel, text), Utf16ToUtf8(kScalar, text)) << size;
       ASSERT_EQ(DecodeText(kernel, text), DecodeText(kScalar, text)) << size;
       // Decoding an encoding goes through every escape path.
       const std::u16string encoded = EncodeText(kScalar, text, SpaceAs::kEscape);
@@ -90,6 +91,7 @@ TEST_P(KernelTest, LongTextsMatch) {
     const std::u16string text = RandomText(random, 1 + random() % 4096, round % 3);
     const SpaceAs space = round % 2 == 0 ? SpaceAs::kPlus : SpaceAs::kEscape;
     ASSERT_EQ(EncodeText(kernel, text, space), EncodeText(kScalar, text, space));
+    ASSERT_EQ(Utf16ToUtf8(kernel, text), Utf16ToUtf8(kScalar, text));
     const std::u16string encoded = EncodeText(kScalar, text, SpaceAs::kEscape);
     ASSERT_EQ(DecodeText(kernel, encoded), DecodeText(kScalar, encoded));
   }

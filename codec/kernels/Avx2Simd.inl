@@ -299,19 +299,25 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
   static std::uint32_t PercentBytes(ByteVector bytes) { return x86::PercentBytes(bytes); }
   static std::uint32_t OctalDigitBytes(ByteVector bytes) { return x86::OctalDigitBytes(bytes); }
   static std::uint32_t HexDigitBytes(ByteVector bytes) { return x86::HexDigitBytes(bytes); }
-  // Units with no surrogate only: pairs are left to the code point steps.
   // The first (0) or second (1) half of a register.
   static __m128i Half(__m256i lanes, int half) {
     return half == 0 ? _mm256_castsi256_si128(lanes) : _mm256_extracti128_si256(lanes, 1);
   }
 
+  // Sixteen units' UTF-8, four units' packed in each register, in order,
+  // with the index of their lengths in kPackUtf8.
+  struct Utf8Quarters {
+    __m128i bytes[4];
+    std::uint32_t lengths[4];
+  };
+
   // Their UTF-8 made in registers, each unit's in a lane of four bytes and
   // four units' packed at a time: a pair's first three bytes go with its
-  // high half and the last with its low one, a lone half is U+FFFD. Gives
-  // nullptr for a pair that the vector's end cuts.
-  static char16_t* EscapeUnits(UnitVector v, SpaceAs space, const ByteEscapes&, char16_t* out) {
+  // high half and the last with its low one, a lone half is U+FFFD. False
+  // for a pair that the vector's end cuts.
+  static bool Utf8Of(UnitVector v, Utf8Quarters& quarters) {
     const __m256i high_halves = InRange16(v, 0xD800, 0xDBFF);
-    if ((Bits(high_halves) >> 30) != 0) return nullptr;
+    if ((Bits(high_halves) >> 30) != 0) return false;
     const __m256i low_halves = InRange16(v, 0xDC00, 0xDFFF);
     // Each unit's neighbours, a unit on and a unit back.
     const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 2);
@@ -371,11 +377,36 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
       for (const int quarter : {0, 1}) {
         const std::uint32_t lengths =
             (longer >> (4 * quarter) & 0xF) | (longer >> (4 * quarter + 4) & 0xF0);
-        const __m128i utf8 = _mm_shuffle_epi8(
+        quarters.lengths[2 * half_index + quarter] = lengths;
+        quarters.bytes[2 * half_index + quarter] = _mm_shuffle_epi8(
             Half(lanes, quarter),
             _mm_load_si128(reinterpret_cast<const __m128i*>(kPackUtf8[lengths].data())));
-        out = EscapeWidened<3>(EscapeGroups(utf8, space), kPackedUtf8Length[lengths], out);
       }
+    }
+    return true;
+  }
+
+  // Their escapes, from their UTF-8 in registers; nullptr where Utf8Of
+  // cannot make it.
+  static char16_t* EscapeUnits(UnitVector v, SpaceAs space, const ByteEscapes&, char16_t* out) {
+    Utf8Quarters quarters;
+    if (!Utf8Of(v, quarters)) return nullptr;
+    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
+      out = EscapeWidened<3>(EscapeGroups(quarters.bytes[quarter], space),
+                             kPackedUtf8Length[quarters.lengths[quarter]], out);
+    }
+    return out;
+  }
+
+  // Their UTF-8, written a quarter at a time; nullptr where Utf8Of cannot
+  // make it. Writes up to twelve bytes past it.
+  static constexpr std::size_t kUtf8Slack = 12;
+  static char* Utf8Units(UnitVector v, char* out) {
+    Utf8Quarters quarters;
+    if (!Utf8Of(v, quarters)) return nullptr;
+    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
+      x86::StoreBytes(out, quarters.bytes[quarter]);
+      out += kPackedUtf8Length[quarters.lengths[quarter]];
     }
     return out;
   }

@@ -213,6 +213,16 @@ struct Simd : Avx2Simd {
     return length == 0 ? nullptr : EscapeRuns(bytes, length, space, out);
   }
 
+  // Their UTF-8, exactly; nullptr for a pair that the vector's end cuts.
+  static constexpr std::size_t kUtf8Slack = 0;
+  static char* Utf8Units(UnitVector v, char* out) {
+    std::size_t length = 0;
+    const __m512i bytes = Utf8Bytes(v, length);
+    if (length == 0) return nullptr;
+    _mm512_mask_storeu_epi8(out, LowBits(length), bytes);
+    return out + length;
+  }
+
   // Sixteen ASCII units, widened back to units. Writes 64 units whatever the
   // output's length.
   static constexpr std::size_t kAsciiSlack = 64;

@@ -72,6 +72,9 @@ struct Kernel {
   // The UTF-16 of bytes, each maximal ill-formed part one U+FFFD; writes
   // exactly that (never more units than bytes) and returns its end.
   char16_t* (*utf8_to_utf16)(const unsigned char* bytes, std::size_t size, char16_t* out);
+  // The UTF-8 of text, each lone surrogate EF BF BD (U+FFFD); writes
+  // exactly that (never more than three bytes a unit) and returns its end.
+  char* (*utf16_to_utf8)(const char16_t* text, std::size_t size, char* out);
   // Text of one byte a unit (Latin-1) and UTF-16, the one into the other:
   // every unit widened, and the units before the first that is not below
   // U+0100 (all of them when none is) narrowed, returning how many.

@@ -473,6 +473,31 @@ char16_t* Utf8ToUtf16(const unsigned char* bytes, std::size_t size, char16_t* ou
   return Utf8ToUtf16With<Simd>(bytes, size, out);
 }
 
+char* Utf16ToUtf8(const char16_t* text, std::size_t size, char* out) {
+  std::size_t i = 0;
+  // Every unit gives at least one byte, so the units after a vector make
+  // room for what Utf8Units writes past its bytes.
+  while (size - i >= Simd::kUnits + Simd::kUtf8Slack) {
+    const typename Simd::UnitVector units = Simd::Load(text + i);
+    if (Simd::Ascii(units) == Simd::kAllUnits) {
+      Simd::StoreNarrowed(reinterpret_cast<unsigned char*>(out), units);
+      out += Simd::kUnits;
+      i += Simd::kUnits;
+    } else if (char* written = Simd::Utf8Units(units, out)) {
+      out = written;
+      i += Simd::kUnits;
+    } else {
+      // A pair that the vector's end cuts, taken whole with the code points before it.
+      std::size_t length = 0;
+      i = WriteUtf8(text, i, i + Simd::kUnits, size, reinterpret_cast<std::uint8_t*>(out), length);
+      out += length;
+    }
+  }
+  std::size_t length = 0;
+  WriteUtf8(text, i, size, size, reinterpret_cast<std::uint8_t*>(out), length);
+  return out + length;
+}
+
 void Widen(const unsigned char* latin1, std::size_t size, char16_t* out) {
   std::size_t i = 0;
   for (; size - i >= Simd::kBytes; i += Simd::kBytes) {
@@ -493,6 +518,7 @@ std::size_t Narrow(const char16_t* text, std::size_t size, unsigned char* out) {
 }
 
 constexpr Kernel MakeKernel(const char* name) {
-  return {name,          CountText,   EncodeText,        CountBytes,  EncodeBytes, DecodeText,
-          EncodeToBytes, DecodeBytes, CountAsciiEscapes, Utf8ToUtf16, Widen,       Narrow};
+  return {name,        CountText,     EncodeText,  CountBytes,        EncodeBytes,
+          DecodeText,  EncodeToBytes, DecodeBytes, CountAsciiEscapes, Utf8ToUtf16,
+          Utf16ToUtf8, Widen,         Narrow};
 }

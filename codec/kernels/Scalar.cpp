@@ -74,6 +74,12 @@ char16_t* Utf8ToUtf16(const unsigned char* bytes, std::size_t size, char16_t* ou
   return reader.Finish();
 }
 
+char* Utf16ToUtf8(const char16_t* text, std::size_t size, char* out) {
+  std::size_t length = 0;
+  WriteUtf8(text, 0, size, size, reinterpret_cast<std::uint8_t*>(out), length);
+  return out + length;
+}
+
 void Widen(const unsigned char* latin1, std::size_t size, char16_t* out) {
   for (std::size_t i = 0; i < size; ++i) out[i] = latin1[i];
 }
@@ -86,8 +92,8 @@ std::size_t Narrow(const char16_t* text, std::size_t size, unsigned char* out) {
 
 }  // namespace
 
-const Kernel kScalar = {"scalar",          CountText,   EncodeText,    CountBytes,
-                        EncodeBytes,       DecodeText,  EncodeToBytes, DecodeBytes,
-                        CountAsciiEscapes, Utf8ToUtf16, Widen,         Narrow};
+const Kernel kScalar = {"scalar",    CountText,     EncodeText,  CountBytes,        EncodeBytes,
+                        DecodeText,  EncodeToBytes, DecodeBytes, CountAsciiEscapes, Utf8ToUtf16,
+                        Utf16ToUtf8, Widen,         Narrow};
 
 }  // namespace corvuna::kernels

@@ -1,5 +1,6 @@
 // The SSE2 kernel: eight units a vector.
 #include <bit>
+#include <cstring>
 
 #include "codec/kernels/Escapes.h"
 #include "codec/kernels/VectorUnit.h"
@@ -80,6 +81,80 @@ struct Simd : x86::EscapeBlocksOf16 {
     alignas(16) char16_t units[kUnits];
     Store(units, v);
     return x86::EscapeUnitsOneByOne<kUnits>(units, escapes, out);
+  }
+  // Eight units' UTF-8, made in registers a lane of four bytes a unit (a
+  // pair's first three bytes with its high half and the last with its low
+  // one, a lone half as U+FFFD), then stored a lane at a time, each store
+  // overlapping the bytes the last one did not need. nullptr for a pair that
+  // the vector's end cuts. Writes up to three bytes past it.
+  static constexpr std::size_t kUtf8Slack = 3;
+  static char* Utf8Units(UnitVector v, char* out) {
+    const __m128i high_halves = InRange16(v, 0xD800, 0xDBFF);
+    if ((Bits(high_halves) >> 14) != 0) return nullptr;
+    const __m128i low_halves = InRange16(v, 0xDC00, 0xDFFF);
+    const __m128i next = _mm_srli_si128(v, 2);
+    const __m128i pair_high = _mm_and_si128(high_halves, _mm_srli_si128(low_halves, 2));
+    const __m128i pair_low = _mm_and_si128(low_halves, _mm_slli_si128(high_halves, 2));
+    const __m128i lone =
+        _mm_andnot_si128(_mm_or_si128(pair_high, pair_low), _mm_or_si128(high_halves, low_halves));
+    const __m128i units16 = Select(lone, _mm_set1_epi16(static_cast<short>(0xFFFD)), v);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i six = _mm_set1_epi32(0x3F);
+    const __m128i continuation = _mm_set1_epi32(0x80);
+    for (const int half : {0, 1}) {
+      // Masks widen by pairing each lane with itself.
+      const __m128i units =
+          half == 0 ? _mm_unpacklo_epi16(units16, zero) : _mm_unpackhi_epi16(units16, zero);
+      const __m128i following =
+          half == 0 ? _mm_unpacklo_epi16(next, zero) : _mm_unpackhi_epi16(next, zero);
+      const __m128i starts_pair = half == 0 ? _mm_unpacklo_epi16(pair_high, pair_high)
+                                            : _mm_unpackhi_epi16(pair_high, pair_high);
+      const __m128i ends_pair = half == 0 ? _mm_unpacklo_epi16(pair_low, pair_low)
+                                          : _mm_unpackhi_epi16(pair_low, pair_low);
+      const __m128i low6 = _mm_or_si128(_mm_and_si128(units, six), continuation);
+      const __m128i middle6 =
+          _mm_or_si128(_mm_and_si128(_mm_srli_epi32(units, 6), six), continuation);
+      const __m128i two = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(units, 6), _mm_set1_epi32(0xC0)),
+                                       _mm_slli_epi32(low6, 8));
+      const __m128i three =
+          _mm_or_si128(_mm_or_si128(_mm_srli_epi32(units, 12), _mm_set1_epi32(0xE0)),
+                       _mm_or_si128(_mm_slli_epi32(middle6, 8), _mm_slli_epi32(low6, 16)));
+      const __m128i code_point = _mm_add_epi32(
+          _mm_or_si128(_mm_slli_epi32(_mm_and_si128(units, _mm_set1_epi32(0x3FF)), 10),
+                       _mm_and_si128(following, _mm_set1_epi32(0x3FF))),
+          _mm_set1_epi32(0x10000));
+      const __m128i four = _mm_or_si128(
+          _mm_or_si128(_mm_srli_epi32(code_point, 18), _mm_set1_epi32(0xF0)),
+          _mm_or_si128(
+              _mm_slli_epi32(
+                  _mm_or_si128(_mm_and_si128(_mm_srli_epi32(code_point, 12), six), continuation),
+                  8),
+              _mm_slli_epi32(
+                  _mm_or_si128(_mm_and_si128(_mm_srli_epi32(code_point, 6), six), continuation),
+                  16)));
+      const __m128i beyond_one =
+          _mm_andnot_si128(ends_pair, _mm_cmpgt_epi32(units, _mm_set1_epi32(0x7F)));
+      const __m128i beyond_two =
+          _mm_andnot_si128(ends_pair, _mm_cmpgt_epi32(units, _mm_set1_epi32(0x7FF)));
+      __m128i lanes = Select(beyond_two, three, Select(beyond_one, two, units));
+      lanes = Select(starts_pair, four, Select(ends_pair, low6, lanes));
+      // 1, 2 or 3: the masks are -1 where they hold.
+      const __m128i lengths =
+          _mm_sub_epi32(_mm_sub_epi32(_mm_set1_epi32(1), beyond_one), beyond_two);
+      alignas(16) std::uint32_t lane_bytes[4];
+      alignas(16) std::uint32_t lane_lengths[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lane_bytes), lanes);
+      _mm_store_si128(reinterpret_cast<__m128i*>(lane_lengths), lengths);
+      for (std::size_t k = 0; k < 4; ++k) {
+        std::memcpy(out, &lane_bytes[k], sizeof lane_bytes[k]);
+        out += lane_lengths[k];
+      }
+    }
+    return out;
+  }
+  // Where mask is set, a; elsewhere b.
+  static __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
   }
   static char16_t* EscapeUtf8(const std::uint8_t* bytes, std::size_t length, SpaceAs,
                               const ByteEscapes& escapes, char16_t* out) {

@@ -9,7 +9,9 @@
 // EscapeAscii escapes a vector of ASCII units, EscapeUnits any vector through
 // its UTF-8 (or gives nullptr where it cannot), and EscapeUtf8 the UTF-8
 // bytes of a vector's text (in room for four bytes a unit, all of which it
-// may read); all may write kAsciiSlack units past their escapes.
+// may read); all may write kAsciiSlack units past their escapes. Utf8Units
+// writes a vector's UTF-8 (or gives nullptr where it cannot), and may write
+// kUtf8Slack bytes past it.
 //
 // Latin1 marks the units below U+0100, and StoreNarrowed stores the low
 // bytes of a vector's units, kUnits bytes.
@@ -63,6 +65,8 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   { Simd::EscapeAscii(v, space, escapes, out) } -> std::same_as<char16_t*>;
   { Simd::EscapeUtf8(utf8, std::size_t{}, space, escapes, out) } -> std::same_as<char16_t*>;
   { Simd::EscapeUnits(v, space, escapes, out) } -> std::same_as<char16_t*>;
+  { Simd::kUtf8Slack } -> std::convertible_to<std::size_t>;
+  { Simd::Utf8Units(v, bytes_out) } -> std::same_as<char*>;
   { Simd::LoadBytes(bytes) } -> std::same_as<typename Simd::ByteVector>;
   Simd::StoreWidened(out, b);
   { Simd::CopyableBytes(b) } -> std::same_as<std::uint32_t>;
