@@ -97,6 +97,26 @@ TEST_P(KernelTest, LongTextsMatch) {
   }
 }
 
+// Texts are encoded a block of units at a time, never cutting a pair: a
+// pair, a lone half and a character of each UTF-8 length at every place
+// around the first blocks' ends.
+TEST_P(KernelTest, EncodesAcrossBlockEnds) {
+  const Kernel& kernel = *GetParam();
+  for (std::size_t before = 1000; before < 1050; ++before) {
+    for (const std::u16string_view tail :
+         {u"\U0001F600\U0001F600 x", u"\xD83D\u00E9\u65E5 ", u"\xDE00\xD83Dz\U0001F680"}) {
+      std::u16string text(before, u'a');
+      text += tail;
+      text += std::u16string(1024, u'\u0436');
+      text += tail;
+      ASSERT_EQ(EncodeText(kernel, text, SpaceAs::kEscape),
+                EncodeText(kScalar, text, SpaceAs::kEscape))
+          << before;
+      ASSERT_EQ(Utf16ToUtf8(kernel, text), Utf16ToUtf8(kScalar, text)) << before;
+    }
+  }
+}
+
 // Escaped bytes of every kind a UTF-8 reader tells apart: whole sequences
 // of each length, leads with the narrower ranges after them (E0, ED, F0, F4),
 // continuations alone, leads cut short, bytes that are never UTF-8; among

@@ -286,14 +286,6 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
     return ~Bits(_mm256_or_si256(percent, InRange16(v, 0xD800, 0xDFFF)));
   }
 
-  // Sixteen ASCII units, narrowed and escaped four at a time. Writes up to
-  // sixteen units past its output.
-  static constexpr std::size_t kAsciiSlack = 16;
-  static char16_t* EscapeAscii(UnitVector v, SpaceAs space, const ByteEscapes&, char16_t* out) {
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
-    return EscapeWidened(EscapeGroups(_mm256_castsi256_si128(packed), space), kUnits, out);
-  }
-
   static ByteVector LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
   static void StoreBytes(char* out, ByteVector bytes) { x86::StoreBytes(out, bytes); }
   static std::uint32_t PercentBytes(ByteVector bytes) { return x86::PercentBytes(bytes); }
@@ -386,18 +378,6 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
     return true;
   }
 
-  // Their escapes, from their UTF-8 in registers; nullptr where Utf8Of
-  // cannot make it.
-  static char16_t* EscapeUnits(UnitVector v, SpaceAs space, const ByteEscapes&, char16_t* out) {
-    Utf8Quarters quarters;
-    if (!Utf8Of(v, quarters)) return nullptr;
-    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
-      out = EscapeWidened<3>(EscapeGroups(quarters.bytes[quarter], space),
-                             kPackedUtf8Length[quarters.lengths[quarter]], out);
-    }
-    return out;
-  }
-
   // Their UTF-8, written a quarter at a time; nullptr where Utf8Of cannot
   // make it. Writes up to twelve bytes past it.
   static constexpr std::size_t kUtf8Slack = 12;
@@ -410,12 +390,16 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
     }
     return out;
   }
-  // Sixteen bytes at a time, of which it reads all.
-  static char16_t* EscapeUtf8(const std::uint8_t* bytes, std::size_t length, SpaceAs space,
-                              const ByteEscapes&, char16_t* out) {
-    for (std::size_t k = 0; k < length; k += 16) {
-      out = EscapeWidened(EscapeGroups(x86::LoadBytes(bytes + k), space),
-                          std::min<std::size_t>(length - k, 16), out);
+  // Sixteen bytes, four at a time. Writes up to fifteen units past them.
+  static constexpr std::size_t kEscapedBytes = 16;
+  static constexpr std::size_t kEscapeSlack = 15;
+  static char16_t* EscapeIntoUnits(const unsigned char* bytes, SpaceAs space, const ByteEscapes&,
+                                   char16_t* out) {
+    const EscapeGroupsOf16 groups = EscapeGroups(x86::LoadBytes(bytes), space);
+    for (std::size_t group = 0; group < 4; ++group) {
+      const std::uint32_t mask = groups.escaped >> (4 * group) & 0xF;
+      Store(out, _mm256_cvtepu8_epi16(Expanded(groups.groups[group], mask)));
+      out += kExpandedLength[mask];
     }
     return out;
   }
@@ -457,21 +441,6 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
     return _mm_shuffle_epi8(group,
                             _mm_load_si128(reinterpret_cast<const __m128i*>(kExpand[mask].data())));
   }
-  // The escapes of the first n bytes of sixteen, as units. Writes up to
-  // fifteen units past them.
-  // Every group of kGroups goes out, so that no branch waits on n.
-  template <std::size_t kGroups = 4>
-  static char16_t* EscapeWidened(const EscapeGroupsOf16& groups, std::size_t n, char16_t* out) {
-    const std::uint32_t escaped = groups.escaped & ((1u << n) - 1);
-    for (std::size_t group = 0; group < kGroups; ++group) {
-      const std::size_t in_group = std::clamp<std::size_t>(n, 4 * group, 4 * group + 4) - 4 * group;
-      const std::uint32_t mask = escaped >> (4 * group) & 0xF;
-      Store(out, _mm256_cvtepu8_epi16(Expanded(groups.groups[group], mask)));
-      out += in_group + kExpandedLength[mask] - 4;
-    }
-    return out;
-  }
-
   // Thirty-two bytes at a time.
   static std::size_t CopyUnreserved(const unsigned char* bytes, std::size_t size, char* out) {
     std::size_t copied = 0;

@@ -204,15 +204,6 @@ struct Simd : Avx2Simd {
     return _mm512_maskz_compress_epi8(kept, slots);
   }
 
-  // The escapes of sixteen units, from their UTF-8 in a register, sixteen
-  // bytes at a time; nullptr for a pair that the vector's end cuts. Writes
-  // up to 48 units past its output.
-  static char16_t* EscapeUnits(UnitVector v, SpaceAs space, const ByteEscapes&, char16_t* out) {
-    std::size_t length = 0;
-    const __m512i bytes = Utf8Bytes(v, length);
-    return length == 0 ? nullptr : EscapeRuns(bytes, length, space, out);
-  }
-
   // Their UTF-8, exactly; nullptr for a pair that the vector's end cuts.
   static constexpr std::size_t kUtf8Slack = 0;
   static char* Utf8Units(UnitVector v, char* out) {
@@ -223,17 +214,12 @@ struct Simd : Avx2Simd {
     return out + length;
   }
 
-  // Sixteen ASCII units, widened back to units. Writes 64 units whatever the
-  // output's length.
-  static constexpr std::size_t kAsciiSlack = 64;
-  static char16_t* EscapeAscii(UnitVector v, SpaceAs space, const ByteEscapes&, char16_t* out) {
-    return EscapeRuns(_mm512_castsi128_si512(_mm256_cvtepi16_epi8(v)), kUnits, space, out);
-  }
-
-  // The UTF-8 bytes of a vector's text, all 64 of them read.
-  static char16_t* EscapeUtf8(const std::uint8_t* bytes, std::size_t length, SpaceAs space,
-                              const ByteEscapes&, char16_t* out) {
-    return EscapeRuns(Load64(bytes), length, space, out);
+  // Sixty-four bytes, a run at a time. Writes up to 64 units past them.
+  static constexpr std::size_t kEscapedBytes = 64;
+  static constexpr std::size_t kEscapeSlack = 64;
+  static char16_t* EscapeIntoUnits(const unsigned char* bytes, SpaceAs space, const ByteEscapes&,
+                                   char16_t* out) {
+    return EscapeRuns(Load64(bytes), kEscapedBytes, space, out);
   }
 
   static constexpr std::size_t kEscapeBlock = 64;

@@ -45,58 +45,6 @@ TextCounts CountText(const char16_t* text, std::size_t size, SpaceAs space) {
   return counts;
 }
 
-char16_t* EncodeText(const char16_t* text, std::size_t size, SpaceAs space, char16_t* out) {
-  const ByteEscapes& escapes = EscapesFor(space);
-  std::size_t i = 0;
-  std::size_t length = 0;  // of a block's UTF-8
-  // Every unit gives at least one, so the output has room for a whole
-  // vector, and three more units beyond a block's end for the wide steps.
-  while (size - i >= Simd::kUnits + 3) {
-    const typename Simd::UnitVector units = Simd::Load(text + i);
-    const std::uint32_t copy = Simd::Unreserved(units);
-    if (copy == Simd::kAllUnits) {
-      Simd::Store(out, units);
-      out += Simd::kUnits;
-      i += Simd::kUnits;
-    } else if (Simd::Ascii(units) == Simd::kAllUnits &&
-               size - i >= Simd::kUnits + Simd::kAsciiSlack) {
-      // What EscapeAscii writes past its output, the text after the block makes room for.
-      out = Simd::EscapeAscii(units, space, escapes, out);
-      i += Simd::kUnits;
-    } else if (Simd::Ascii(units) == Simd::kAllUnits) {
-      for (std::size_t k = 0; k < Simd::kUnits; ++k) {
-        out = EscapeByteWide(static_cast<std::uint8_t>(text[i + k]), escapes, out);
-      }
-      i += Simd::kUnits;
-    } else if (char16_t* escaped = size - i >= Simd::kUnits + Simd::kAsciiSlack
-                                       ? Simd::EscapeUnits(units, space, escapes, out)
-                                       : nullptr) {
-      out = escaped;
-      i += Simd::kUnits;
-    } else {
-      // The run that needs no escape, copied,
-      const auto run = static_cast<std::size_t>(std::countr_one(copy)) / 2;
-      Simd::Store(out, units);
-      out += run;
-      const std::size_t end = i + Simd::kUnits;
-      i += run;
-      // then the rest of the block as UTF-8, whose bytes are escaped: with
-      // room after the block for what EscapeUtf8 writes past its output, in
-      // vectors, or else a table lookup a byte (three units of text are left
-      // after the block, so the wide steps have room).
-      std::uint8_t bytes[4 * Simd::kUnits];
-      i = WriteUtf8(text, i, end, size, bytes, length);
-      if (size - end >= Simd::kAsciiSlack) {
-        out = Simd::EscapeUtf8(bytes, length, space, escapes, out);
-      } else {
-        for (std::size_t k = 0; k < length; ++k) out = EscapeByteWide(bytes[k], escapes, out);
-      }
-    }
-  }
-  while (i < size) i = EscapeCodePoint(text, i, size, escapes, out);
-  return out;
-}
-
 std::size_t CountBytes(const unsigned char* bytes, std::size_t size, SpaceAs space) {
   std::size_t escaped = 0;
   std::size_t i = 0;
@@ -111,17 +59,20 @@ std::size_t CountBytes(const unsigned char* bytes, std::size_t size, SpaceAs spa
 char16_t* EncodeBytes(const unsigned char* bytes, std::size_t size, SpaceAs space, char16_t* out) {
   const ByteEscapes& escapes = EscapesFor(space);
   std::size_t i = 0;
-  while (size - i >= Simd::kBytes + 3) {
+  // A block with bytes to escape goes to EscapeIntoUnits with those after
+  // it, as many as it takes at once; each byte gives at least one unit, so
+  // the bytes after those make room for what it writes past its output.
+  constexpr std::size_t kEscaped = Simd::kEscapedBytes;
+  while (size - i >= std::max(kEscaped, Simd::kBytes) + Simd::kEscapeSlack) {
     const typename Simd::ByteVector block = Simd::LoadBytes(bytes + i);
     if (Simd::CopyableBytes(block) == Simd::kAllBytes) {
       Simd::StoreWidened(out, block);
       out += Simd::kBytes;
+      i += Simd::kBytes;
     } else {
-      for (std::size_t k = 0; k < Simd::kBytes; ++k) {
-        out = EscapeByteWide(bytes[i + k], escapes, out);
-      }
+      out = Simd::EscapeIntoUnits(bytes + i, space, escapes, out);
+      i += kEscaped;
     }
-    i += Simd::kBytes;
   }
   for (; i < size; ++i) out = EscapeByte(bytes[i], escapes, out);
   return out;
@@ -496,6 +447,22 @@ char* Utf16ToUtf8(const char16_t* text, std::size_t size, char* out) {
   std::size_t length = 0;
   WriteUtf8(text, i, size, size, reinterpret_cast<std::uint8_t*>(out), length);
   return out + length;
+}
+
+char16_t* EncodeText(const char16_t* text, std::size_t size, SpaceAs space, char16_t* out) {
+  // A block at a time: made UTF-8 in memory that stays in cache, whose
+  // bytes are then escaped, never cutting a pair.
+  constexpr std::size_t kBlock = 1024;
+  char utf8[3 * kBlock];
+  for (std::size_t from = 0; from < size;) {
+    std::size_t end = std::min(from + kBlock, size);
+    if (end < size && IsHighSurrogate(text[end - 1])) --end;
+    const char* utf8_end = Utf16ToUtf8(text + from, end - from, utf8);
+    out = EncodeBytes(reinterpret_cast<const unsigned char*>(utf8),
+                      static_cast<std::size_t>(utf8_end - utf8), space, out);
+    from = end;
+  }
+  return out;
 }
 
 void Widen(const unsigned char* latin1, std::size_t size, char16_t* out) {

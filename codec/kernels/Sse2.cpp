@@ -60,28 +60,11 @@ struct Simd : x86::EscapeBlocksOf16 {
     return ~Bits(_mm_or_si128(percent, InRange16(v, 0xD800, 0xDFFF))) & kAllUnits;
   }
 
-  // Escapes eight ASCII units, a table lookup each.
-  static constexpr std::size_t kAsciiSlack = 3;
-  static char16_t* EscapeAscii(UnitVector v, SpaceAs, const ByteEscapes& escapes, char16_t* out) {
-    alignas(16) char16_t units[kUnits];
-    Store(units, v);
-    for (const char16_t unit : units)
-      out = EscapeByteWide(static_cast<std::uint8_t>(unit), escapes, out);
-    return out;
-  }
-
   static ByteVector LoadBytes(const unsigned char* bytes) { return x86::LoadBytes(bytes); }
   static void StoreBytes(char* out, ByteVector bytes) { x86::StoreBytes(out, bytes); }
   static std::uint32_t PercentBytes(ByteVector bytes) { return x86::PercentBytes(bytes); }
   static std::uint32_t OctalDigitBytes(ByteVector bytes) { return x86::OctalDigitBytes(bytes); }
   static std::uint32_t HexDigitBytes(ByteVector bytes) { return x86::HexDigitBytes(bytes); }
-  // Units with no surrogate only: pairs are left to the code point steps.
-  static char16_t* EscapeUnits(UnitVector v, SpaceAs, const ByteEscapes& escapes, char16_t* out) {
-    if (Classify(v, SpaceAs::kEscape).surrogate != 0) return nullptr;
-    alignas(16) char16_t units[kUnits];
-    Store(units, v);
-    return x86::EscapeUnitsOneByOne<kUnits>(units, escapes, out);
-  }
   // Eight units' UTF-8, made in registers a lane of four bytes a unit (a
   // pair's first three bytes with its high half and the last with its low
   // one, a lone half as U+FFFD), then stored a lane at a time, each store
@@ -156,9 +139,13 @@ struct Simd : x86::EscapeBlocksOf16 {
   static __m128i Select(__m128i mask, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
   }
-  static char16_t* EscapeUtf8(const std::uint8_t* bytes, std::size_t length, SpaceAs,
-                              const ByteEscapes& escapes, char16_t* out) {
-    return x86::EscapeUtf8OneByOne(bytes, length, escapes, out);
+  // Sixteen bytes, a table lookup each. Writes up to three units past them.
+  static constexpr std::size_t kEscapedBytes = 16;
+  static constexpr std::size_t kEscapeSlack = 3;
+  static char16_t* EscapeIntoUnits(const unsigned char* bytes, SpaceAs, const ByteEscapes& escapes,
+                                   char16_t* out) {
+    for (std::size_t k = 0; k < kEscapedBytes; ++k) out = EscapeByteWide(bytes[k], escapes, out);
+    return out;
   }
   static constexpr std::size_t kByteSlack = 3;
   static std::size_t CopyUnreserved(const unsigned char* bytes, std::size_t size, char* out) {

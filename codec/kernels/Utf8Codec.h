@@ -52,13 +52,6 @@ inline std::uint8_t* WriteUtf8(char32_t cp, std::uint8_t* b) {
   return b + 4;
 }
 
-// The UTF-8 of units none of which is a surrogate; returns its length.
-inline std::size_t Utf8OfUnits(const char16_t* units, std::size_t count, std::uint8_t* out) {
-  std::uint8_t* end = out;
-  for (std::size_t k = 0; k < count; ++k) end = WriteUtf8(units[k], end);
-  return static_cast<std::size_t>(end - out);
-}
-
 // Writes the UTF-8 form of text[i, end) (a pair at the end taken whole)
 // into bytes, which has room for three bytes a unit; returns where the text
 // stopped and sets length to the number of bytes.

@@ -6,12 +6,8 @@
 // Masks over units carry two bits a unit (so a unit's index is a bit index
 // over two), and kAllUnits marks every unit: Unreserved, Ascii, PlainUnits
 // (neither "%" nor a surrogate), and Classify, the kinds that counting needs.
-// EscapeAscii escapes a vector of ASCII units, EscapeUnits any vector through
-// its UTF-8 (or gives nullptr where it cannot), and EscapeUtf8 the UTF-8
-// bytes of a vector's text (in room for four bytes a unit, all of which it
-// may read); all may write kAsciiSlack units past their escapes. Utf8Units
-// writes a vector's UTF-8 (or gives nullptr where it cannot), and may write
-// kUtf8Slack bytes past it.
+// Utf8Units writes a vector's UTF-8 (or gives nullptr where it cannot), and
+// may write kUtf8Slack bytes past it.
 //
 // Latin1 marks the units below U+0100, and StoreNarrowed stores the low
 // bytes of a vector's units, kUnits bytes.
@@ -22,7 +18,8 @@
 // PercentBytes, OctalDigitBytes ("0" to "7") and HexDigitBytes; EscapeBytes
 // escapes a block, given where it is and the mask of its bytes that change,
 // and may read kByteSlack bytes past the block and write as many past its
-// output; CopyUnreserved copies whole vectors of unreserved bytes while
+// output; EscapeIntoUnits escapes kEscapedBytes bytes into units, and may
+// write kEscapeSlack units past them; CopyUnreserved copies whole vectors of unreserved bytes while
 // there are any, and says how many.
 #pragma once
 
@@ -45,7 +42,7 @@ struct UnitMasks {
 
 template <typename Simd>
 concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsigned char* bytes,
-                              unsigned char* latin1_out, const std::uint8_t* utf8, char* bytes_out,
+                              unsigned char* latin1_out, char* bytes_out,
                               typename Simd::UnitVector v, typename Simd::ByteVector b,
                               SpaceAs space, const ByteEscapes& escapes,
                               const ByteEscapes8& escapes8, std::uint32_t mask) {
@@ -53,7 +50,8 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   { Simd::kAllUnits } -> std::convertible_to<std::uint32_t>;
   { Simd::kBytes } -> std::convertible_to<std::size_t>;
   { Simd::kAllBytes } -> std::convertible_to<std::uint32_t>;
-  { Simd::kAsciiSlack } -> std::convertible_to<std::size_t>;
+  { Simd::kEscapedBytes } -> std::convertible_to<std::size_t>;
+  { Simd::kEscapeSlack } -> std::convertible_to<std::size_t>;
   { Simd::Load(units) } -> std::same_as<typename Simd::UnitVector>;
   Simd::Store(out, v);
   { Simd::Unreserved(v) } -> std::same_as<std::uint32_t>;
@@ -62,9 +60,7 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   { Simd::Latin1(v) } -> std::same_as<std::uint32_t>;
   Simd::StoreNarrowed(latin1_out, v);
   { Simd::Classify(v, space) } -> std::same_as<UnitMasks>;
-  { Simd::EscapeAscii(v, space, escapes, out) } -> std::same_as<char16_t*>;
-  { Simd::EscapeUtf8(utf8, std::size_t{}, space, escapes, out) } -> std::same_as<char16_t*>;
-  { Simd::EscapeUnits(v, space, escapes, out) } -> std::same_as<char16_t*>;
+  { Simd::EscapeIntoUnits(bytes, space, escapes, out) } -> std::same_as<char16_t*>;
   { Simd::kUtf8Slack } -> std::convertible_to<std::size_t>;
   { Simd::Utf8Units(v, bytes_out) } -> std::same_as<char*>;
   { Simd::LoadBytes(bytes) } -> std::same_as<typename Simd::ByteVector>;

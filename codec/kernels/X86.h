@@ -62,21 +62,6 @@ inline char* EscapeBytesOneByOne(const unsigned char* bytes, const ByteEscapes8&
   return out;
 }
 
-// Escapes bytes into units, a table lookup each. Writes three units past its output.
-inline char16_t* EscapeUtf8OneByOne(const std::uint8_t* bytes, std::size_t length,
-                                    const ByteEscapes& escapes, char16_t* out) {
-  for (std::size_t k = 0; k < length; ++k) out = EscapeByteWide(bytes[k], escapes, out);
-  return out;
-}
-
-// Escapes units none of which is a surrogate through their UTF-8, a table
-// lookup a byte. Writes three units past its output.
-template <std::size_t kUnits>
-char16_t* EscapeUnitsOneByOne(const char16_t* units, const ByteEscapes& escapes, char16_t* out) {
-  std::uint8_t bytes[3 * kUnits];
-  return EscapeUtf8OneByOne(bytes, Utf8OfUnits(units, kUnits, bytes), escapes, out);
-}
-
 // The number of bits set in a 16-bit mask, without a popcount instruction.
 inline std::size_t CountBits16(std::uint32_t mask) {
   mask = mask - ((mask >> 1) & 0x5555);
