@@ -39,6 +39,12 @@ kernels::DecodeResult DecodeInto(std::span<const TextPart> parts, char16_t* out)
   return {kernels::DecodeStatus::kDecoded, 0, written};
 }
 
+std::size_t UnitsOf(std::span<const TextPart> parts) {
+  std::size_t units = 0;
+  for (const TextPart& part : parts) units += part.units.size();
+  return units;
+}
+
 // A text decoded whole, kept in one byte a unit when it can be.
 CompactText Compact(std::u16string&& text) {
   if (std::optional<std::string> latin1 = ToLatin1(text)) return Latin1Text{std::move(*latin1)};
@@ -62,18 +68,17 @@ std::size_t ChunkEnd(TextRun units, std::size_t from, std::size_t chunk) {
 // Decodes parts a chunk at a time into scratch memory that stays in cache
 // (a Latin-1 chunk all ASCII decoded into bytes, which are then read as
 // UTF-8; another widened first; one with no escape is its own decoding),
-// each chunk ending where decoding cuts cleanly, and calls
-// put with each chunk's decoding and where it goes in the whole decoding. Returns the decoding's
-// length and, if there is one, the position of its first bad escape, as DecodeInto reports them;
-// nothing when a chunk has no place to end.
+// each chunk ending where decoding cuts cleanly, and calls put with each
+// chunk's decoding, in order. Returns the decoding's length and, if there is
+// one, the position of its first bad escape, as DecodeInto reports them;
+// nothing when a chunk has no place to end. Throws what put throws.
 template <typename Put>
-std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> parts,
-                                                  const Put& put) noexcept {
-  std::array<char16_t, kMaxMeasureChunk> widened;
-  std::array<char16_t, kMaxMeasureChunk> decoded;
-  std::array<unsigned char, kMaxMeasureChunk> bytes;
+std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> parts, const Put& put) {
+  std::array<char16_t, kMaxDecodeChunk> widened;
+  std::array<char16_t, kMaxDecodeChunk> decoded;
+  std::array<unsigned char, kMaxDecodeChunk> bytes;
   const std::size_t chunk =
-      std::clamp<std::size_t>(CurrentSeams().measure_chunk, 8, kMaxMeasureChunk);
+      std::clamp<std::size_t>(CurrentSeams().decode_chunk, 8, kMaxDecodeChunk);
   std::size_t written = 0;
   for (const TextPart& part : parts) {
     for (std::size_t from = 0; from < part.units.size();) {
@@ -83,7 +88,7 @@ std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> part
       if (part.units.IsLatin1()) {
         const unsigned char* latin1 = part.units.Latin1Units() + from;
         if (std::memchr(latin1, '%', end - from) == nullptr) {
-          put(TextRun::Latin1(latin1, end - from), written);
+          put(TextRun::Latin1(latin1, end - from));
           written += end - from;
           from = end;
           continue;
@@ -98,7 +103,7 @@ std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> part
           const char16_t* decoded_end =
               kernels::Active().utf8_to_utf16(bytes.data(), result.written, decoded.data());
           const auto length = static_cast<std::size_t>(decoded_end - decoded.data());
-          put(TextRun(std::u16string_view(decoded.data(), length)), written);
+          put(TextRun(std::u16string_view(decoded.data(), length)));
           written += length;
           from = end;
           continue;
@@ -112,7 +117,7 @@ std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> part
       if (result.status != kernels::DecodeStatus::kDecoded) {
         return kernels::DecodeResult{result.status, part.at + from + result.read, written};
       }
-      put(TextRun(std::u16string_view(decoded.data(), result.written)), written);
+      put(TextRun(std::u16string_view(decoded.data(), result.written)));
       written += result.written;
       from = end;
     }
@@ -170,96 +175,115 @@ CompactText DecodeInPlace(std::size_t size, std::span<const TextPart> first_part
   return Compact(std::move(decoded));
 }
 
-struct Span {
-  std::size_t start;
-  std::size_t end;
-};
-
-// The decoding of a long text, written into parts of kDecodedPart units
-// each held in the width it needs: two bytes a unit only where a unit above
-// U+00FF is, so that a few such characters do not widen the whole text.
-// Parts of one width side by side are one part.
+// The decoding of one half of a long text, taken a chunk at a time into
+// parts of up to decoded_part units (Seams.h), each held in the width its
+// units need, so that a few characters above U+00FF do not widen the whole
+// text: a part starts in one byte a unit and is widened, once and whole,
+// when such a unit comes into it. Each part has room for all it can take,
+// so that it never moves as it grows.
 class DecodedParts {
  public:
-  DecodedParts(std::size_t length, const std::vector<Span>& wide) {
-    std::vector<bool> part_wide((length + kDecodedPart - 1) / kDecodedPart, false);
-    for (const Span& span : wide) {
-      for (std::size_t k = span.start / kDecodedPart; k * kDecodedPart < span.end; ++k) {
-        part_wide[k] = true;
+  // bound: the most units the half's decoding can have.
+  explicit DecodedParts(std::size_t bound)
+      : bound_(bound), part_(std::max<std::size_t>(CurrentSeams().decoded_part, 1)) {}
+
+  void Append(TextRun units) {
+    while (!units.empty()) {
+      if (parts_.empty() || LastSize() == part_) {
+        Latin1Text part;
+        part.units.reserve(std::min(part_, bound_ - decoded_));
+        parts_.emplace_back(std::move(part));
       }
-    }
-    for (std::size_t k = 0; k < part_wide.size(); ++k) {
-      const std::size_t start = k * kDecodedPart;
-      const std::size_t end = std::min(length, start + kDecodedPart);
-      if (!parts_.empty() && parts_.back().wide == part_wide[k]) {
-        parts_.back().end = end;
-      } else {
-        parts_.push_back({start, end, part_wide[k], {}, {}});
-      }
-    }
-    for (Part& part : parts_) {
-      if (part.wide) {
-        part.utf16.resize(part.end - part.start);
-      } else {
-        part.latin1.units.resize(part.end - part.start);
-      }
+      const TextRun piece = units.substr(0, std::min(part_ - LastSize(), units.size()));
+      AppendToLast(piece);
+      decoded_ += piece.size();
+      units = units.substr(piece.size());
     }
   }
 
-  // Writes units, which go at at in the decoding, into the parts they fall in.
-  void Write(TextRun units, std::size_t at) {
-    const auto first = std::upper_bound(
-        parts_.begin(), parts_.end(), at,
-        [](std::size_t position, const Part& part) { return position < part.end; });
-    for (auto part = first; part != parts_.end() && part->start < at + units.size(); ++part) {
-      const std::size_t from = std::max(at, part->start);
-      const std::size_t to = std::min(at + units.size(), part->end);
-      const TextRun piece = units.substr(from - at, to - from);
-      const std::size_t into = from - part->start;
-      if (part->wide) {
-        if (piece.IsLatin1()) {
-          kernels::Active().widen(piece.Latin1Units(), piece.size(), part->utf16.data() + into);
-        } else {
-          std::memcpy(part->utf16.data() + into, piece.Utf16().data(),
-                      piece.size() * sizeof(char16_t));
-        }
-      } else if (piece.IsLatin1()) {
-        std::memcpy(part->latin1.units.data() + into, piece.Latin1Units(), piece.size());
-      } else {
-        kernels::Active().narrow(
-            piece.Utf16().data(), piece.size(),
-            reinterpret_cast<unsigned char*>(part->latin1.units.data()) + into);
-      }
-    }
-  }
-
-  // The decoding: one text when it is of one width, else its parts.
-  CompactText Text() && {
-    if (parts_.empty()) return Latin1Text{};
-    if (parts_.size() == 1) {
-      if (parts_[0].wide) return std::move(parts_[0].utf16);
-      return std::move(parts_[0].latin1);
-    }
+  // The two halves' parts, in order: one text when there is one part, or
+  // when no unit is above U+00FF.
+  static CompactText Join(DecodedParts&& first, DecodedParts&& second) {
     MixedText mixed;
-    for (Part& part : parts_) {
-      if (part.wide) {
-        mixed.parts.emplace_back(std::move(part.utf16));
-      } else {
-        mixed.parts.emplace_back(std::move(part.latin1));
+    bool wide = false;
+    for (DecodedParts* half : {&first, &second}) {
+      if (half->parts_.empty()) continue;
+      // The last part may have been given more room than it took.
+      std::visit([](auto& last) { Trim(last); }, half->parts_.back());
+      for (Part& part : half->parts_) {
+        wide = wide || std::holds_alternative<std::u16string>(part);
+        mixed.parts.push_back(std::move(part));
       }
     }
-    return mixed;
+    if (mixed.parts.empty()) return Latin1Text{};
+    if (mixed.parts.size() == 1) {
+      return std::visit([](auto& part) -> CompactText { return std::move(part); },
+                        mixed.parts.front());
+    }
+    if (wide) return mixed;
+    Latin1Text joined;
+    std::size_t length = 0;
+    for (const Part& part : mixed.parts) length += std::get<Latin1Text>(part).units.size();
+    joined.units.reserve(length);
+    for (const Part& part : mixed.parts) joined.units += std::get<Latin1Text>(part).units;
+    return joined;
   }
 
  private:
-  struct Part {
-    std::size_t start;
-    std::size_t end;
-    bool wide;
-    std::u16string utf16;
-    Latin1Text latin1;
-  };
+  using Part = std::variant<std::u16string, Latin1Text>;
+
+  std::size_t LastSize() const {
+    return std::visit([](const auto& part) { return Size(part); }, parts_.back());
+  }
+  static std::size_t Size(const std::u16string& part) { return part.size(); }
+  static std::size_t Size(const Latin1Text& part) { return part.units.size(); }
+  static void Trim(std::u16string& part) { TrimDecoded(part); }
+  static void Trim(Latin1Text& part) {
+    if (part.units.size() < part.units.capacity() / 4 * 3) part.units.shrink_to_fit();
+  }
+
+  void AppendToLast(TextRun piece) {
+    const kernels::Kernel& kernel = kernels::Active();
+    if (auto* wide = std::get_if<std::u16string>(&parts_.back())) {
+      if (!piece.IsLatin1()) {
+        wide->append(piece.Utf16());
+        return;
+      }
+      const std::size_t at = wide->size();
+      wide->resize_and_overwrite(at + piece.size(), [&](char16_t* out, std::size_t size) {
+        kernel.widen(piece.Latin1Units(), piece.size(), out + at);
+        return size;
+      });
+      return;
+    }
+    std::string& narrow = std::get<Latin1Text>(parts_.back()).units;
+    if (piece.IsLatin1()) {
+      narrow.append(reinterpret_cast<const char*>(piece.Latin1Units()), piece.size());
+      return;
+    }
+    const std::size_t at = narrow.size();
+    std::size_t narrowed = 0;
+    narrow.resize_and_overwrite(at + piece.size(), [&](char* out, std::size_t) {
+      narrowed = kernel.narrow(piece.Utf16().data(), piece.size(),
+                               reinterpret_cast<unsigned char*>(out) + at);
+      return at + narrowed;
+    });
+    if (narrowed == piece.size()) return;
+    // A unit above U+00FF: the part so far widened into room as large.
+    std::u16string widened;
+    widened.reserve(narrow.capacity());
+    widened.resize_and_overwrite(narrow.size(), [&](char16_t* out, std::size_t size) {
+      kernel.widen(reinterpret_cast<const unsigned char*>(narrow.data()), size, out);
+      return size;
+    });
+    widened.append(piece.Utf16().substr(narrowed));
+    parts_.back() = std::move(widened);
+  }
+
   std::vector<Part> parts_;
+  std::size_t bound_;
+  std::size_t part_;  // units a part holds
+  std::size_t decoded_ = 0;
 };
 
 // The lengths of the decodings of parts of a text in one byte a unit, when
@@ -348,12 +372,6 @@ std::optional<Latin1Text> DecodeLatin1(std::span<const TextPart> first_parts,
   return decoded;
 }
 
-// A long text is decoded twice: first a chunk at a time into scratch memory
-// that stays in cache, for the length of its decoding, its first bad escape
-// and whether all of it is below U+0100, then into a string of exactly that
-// length and width. Decoding into room for the whole input and trimming it
-// afterwards writes the decoding into fresh memory twice, which costs more
-// than decoding it again.
 }  // namespace
 
 CompactText DecodeRuns(TextRuns runs) {
@@ -365,51 +383,21 @@ CompactText DecodeRuns(TextRuns runs) {
     return std::move(*latin1);
   }
   if (!InTwoHalves(text)) return DecodeInPlace(text.Size(), halves[0], halves[1]);
-  std::optional<kernels::DecodeResult> measured[2];
-  // Where each half's decoding holds a unit above U+00FF, from its first
-  // such unit to its last, in spans no part apart, from the half's start.
-  std::vector<Span> wide[2];
-  const auto measure = [&](int half) {
-    std::vector<Span>& spans = wide[half];
-    measured[half] = DecodeChunks(halves[half], [&spans](TextRun units, std::size_t at) {
-      if (units.IsLatin1()) return;
-      const std::u16string_view utf16 = units.Utf16();
-      const auto is_wide = [](char16_t unit) { return unit >= 0x100; };
-      const auto first = std::find_if(utf16.begin(), utf16.end(), is_wide);
-      if (first == utf16.end()) return;
-      const auto last = std::find_if(utf16.rbegin(), utf16.rend(), is_wide);
-      const Span span{at + static_cast<std::size_t>(first - utf16.begin()),
-                      at + utf16.size() - static_cast<std::size_t>(last - utf16.rbegin())};
-      if (!spans.empty() && spans.back().end + kDecodedPart > span.start) {
-        spans.back().end = span.end;  // the same part, or the next
-      } else {
-        spans.push_back(span);
-      }
-    });
+  // A long text is decoded once, a chunk at a time into scratch memory that
+  // stays in cache, from which each chunk goes into its half's parts.
+  DecodedParts parts[2] = {DecodedParts(UnitsOf(halves[0])), DecodedParts(UnitsOf(halves[1]))};
+  std::optional<kernels::DecodeResult> decoded[2];
+  const auto decode = [&](int half) {
+    decoded[half] =
+        DecodeChunks(halves[half], [&parts, half](TextRun units) { parts[half].Append(units); });
   };
   AtOnce(
-      !halves[1].empty(), [&] { measure(1); }, [&] { measure(0); });
-  if (!measured[0] || !measured[1]) return DecodeInPlace(text.Size(), halves[0], halves[1]);
-  for (const std::optional<kernels::DecodeResult>& half : measured) {
+      !halves[1].empty(), [&] { decode(1); }, [&] { decode(0); });
+  if (!decoded[0] || !decoded[1]) return DecodeInPlace(text.Size(), halves[0], halves[1]);
+  for (const std::optional<kernels::DecodeResult>& half : decoded) {
     if (half->status != kernels::DecodeStatus::kDecoded) ThrowInvalidEscape(half->read);
   }
-  const std::size_t first_length = measured[0]->written;
-  const std::size_t length = first_length + measured[1]->written;
-  std::vector<Span> wide_spans = wide[0];
-  for (const Span& span : wide[1]) {
-    wide_spans.push_back({first_length + span.start, first_length + span.end});
-  }
-  DecodedParts parts(length, wide_spans);
-  AtOnce(
-      !halves[1].empty(),
-      [&] {
-        DecodeChunks(halves[1],
-                     [&](TextRun units, std::size_t at) { parts.Write(units, first_length + at); });
-      },
-      [&] {
-        DecodeChunks(halves[0], [&](TextRun units, std::size_t at) { parts.Write(units, at); });
-      });
-  return std::move(parts).Text();
+  return DecodedParts::Join(std::move(parts[0]), std::move(parts[1]));
 }
 
 }  // namespace corvuna

@@ -8,15 +8,12 @@
 #include <cstddef>
 #include <string>
 
+#include "codec/Seams.h"
 #include "codec/TextRun.h"
 
 namespace corvuna {
 
 CompactText DecodeRuns(TextRuns runs);
-
-// A long decoding is held in parts of this many units, each in one byte a
-// unit unless it holds a unit above U+00FF (MixedText).
-inline constexpr std::size_t kDecodedPart = std::size_t{1} << 22;
 
 // Escapes shrink a text to a third: gives back the room a decoding left
 // unused.

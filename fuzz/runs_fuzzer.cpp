@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first bytes say where to cut, in which widths, whether the text is
   // read a byte a unit (so that its runs can be Latin-1) and where the
   // seams go; the rest is the text.
-  constexpr std::size_t kSeamBytes = 3;
+  constexpr std::size_t kSeamBytes = 4;
   if (size < 1 + kSeamBytes) return 0;
   const std::size_t cut_count = data[0] % 8;
   const bool seams = (data[0] & 8) != 0;
@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const HeldRuns runs(text, CutsAt(text.size(), seeds), widths);
   PlaceSeams(seams ? Seams{.two_halves_from = 1,
                            .second_half_at = 1 + text.size() * seam[0] / 256,
-                           .measure_chunk = 8 + seam[1] % 64u,
+                           .decode_chunk = 8 + seam[1] % 64u,
+                           .decoded_part = 1 + seam[3] % 64u,
                            .copy_block = 2 + seam[2] % 64u}
                    : Seams{});
   FUZZ_CHECK(Unpacked(URIEncode(runs)) == URIEncode(text));

@@ -437,9 +437,9 @@ std::u16string TextWithEveryKindOfPlace() {
 }
 
 // The runs entry points against the string entry points, each kernel with
-// the halves, the measured chunks and the copied blocks cut at every place
-// of a short text, as a long text cuts them; the runs themselves cut there
-// too, a pair among them split in two.
+// the halves, the decoded chunks, the decoding's parts and the copied blocks
+// cut at every place of a short text, as a long text cuts them; the runs
+// themselves cut there too, a pair among them split in two.
 TEST(TextRuns, SeamsAtEveryPlaceGiveWhatTheWholeTextGives) {
   const std::u16string good = TextWithEveryKindOfPlace();
   std::u16string bad = good;
@@ -451,7 +451,8 @@ TEST(TextRuns, SeamsAtEveryPlaceGiveWhatTheWholeTextGives) {
         const std::size_t chunk = 8 + at % 23;
         const Placed placed(*kernel, {.two_halves_from = 1,
                                       .second_half_at = at,
-                                      .measure_chunk = chunk,
+                                      .decode_chunk = chunk,
+                                      .decoded_part = 1 + at % 13,
                                       .copy_block = 2 + at % 7});
         const std::string where = std::string(kernel->name) + ", seams at " + std::to_string(at) +
                                   ", chunk " + std::to_string(chunk) +
