@@ -59,9 +59,10 @@ constexpr std::array<std::uint8_t, 256> kSqueezedLength = [] {
   return length;
 }();
 
-// Four units' UTF-8, from a lane of four bytes each, packed: by the units
-// beyond one byte (low four bits) and beyond two (high four), a shuffle and
-// the packed length.
+// Four units' UTF-8, from a register of their first bytes, then their
+// second and their third bytes (four each), packed: by the units beyond one
+// byte (low four bits) and beyond two (high four), a shuffle and the packed
+// length.
 alignas(16) constexpr std::array<std::array<std::uint8_t, 16>, 256> kPackUtf8 = [] {
   std::array<std::array<std::uint8_t, 16>, 256> table{};
   for (std::size_t lengths = 0; lengths < table.size(); ++lengths) {
@@ -69,7 +70,7 @@ alignas(16) constexpr std::array<std::array<std::uint8_t, 16>, 256> kPackUtf8 = 
     for (std::uint8_t unit = 0; unit < 4; ++unit) {
       const std::size_t length = 1 + (lengths >> unit & 1) + (lengths >> (unit + 4) & 1);
       for (std::uint8_t k = 0; k < length; ++k) {
-        table[lengths][slot++] = static_cast<std::uint8_t>(4 * unit + k);
+        table[lengths][slot++] = static_cast<std::uint8_t>(4 * k + unit);
       }
     }
     while (slot < 16) table[lengths][slot++] = 0x80;
@@ -291,23 +292,16 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
   static std::uint32_t PercentBytes(ByteVector bytes) { return x86::PercentBytes(bytes); }
   static std::uint32_t OctalDigitBytes(ByteVector bytes) { return x86::OctalDigitBytes(bytes); }
   static std::uint32_t HexDigitBytes(ByteVector bytes) { return x86::HexDigitBytes(bytes); }
-  // The first (0) or second (1) half of a register.
-  static __m128i Half(__m256i lanes, int half) {
-    return half == 0 ? _mm256_castsi256_si128(lanes) : _mm256_extracti128_si256(lanes, 1);
-  }
 
-  // Sixteen units' UTF-8, four units' packed in each register, in order,
-  // with the index of their lengths in kPackUtf8.
-  struct Utf8Quarters {
-    __m128i bytes[4];
-    std::uint32_t lengths[4];
+  // Sixteen units' UTF-8 in three rows of bytes, a 16-bit lane a unit: each
+  // unit's first byte (its lead, or itself), its second and its third; a
+  // pair's first three bytes go with its high half and the last with its
+  // low one, a lone half is U+FFFD. With the units beyond one byte and
+  // beyond two. False for a pair that the vector's end cuts.
+  struct Utf8Rows {
+    __m256i first, second, third, beyond_one, beyond_two;
   };
-
-  // Their UTF-8 made in registers, each unit's in a lane of four bytes and
-  // four units' packed at a time: a pair's first three bytes go with its
-  // high half and the last with its low one, a lone half is U+FFFD. False
-  // for a pair that the vector's end cuts.
-  static bool Utf8Of(UnitVector v, Utf8Quarters& quarters) {
+  static bool Utf8RowsOf(UnitVector v, Utf8Rows& rows) {
     const __m256i high_halves = InRange16(v, 0xD800, 0xDBFF);
     if ((Bits(high_halves) >> 30) != 0) return false;
     const __m256i low_halves = InRange16(v, 0xDC00, 0xDFFF);
@@ -322,71 +316,67 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
                            14));
     const __m256i lone = _mm256_andnot_si256(_mm256_or_si256(pair_high, pair_low),
                                              _mm256_or_si256(high_halves, low_halves));
-    const __m256i units16 =
-        _mm256_blendv_epi8(v, _mm256_set1_epi16(static_cast<short>(0xFFFD)), lone);
-    for (const int half_index : {0, 1}) {
-      const __m256i units = _mm256_cvtepu16_epi32(Half(units16, half_index));
-      const __m256i following = _mm256_cvtepu16_epi32(Half(next, half_index));
-      const __m256i starts_pair = _mm256_cvtepi16_epi32(Half(pair_high, half_index));
-      const __m256i ends_pair = _mm256_cvtepi16_epi32(Half(pair_low, half_index));
-      const __m256i six = _mm256_set1_epi32(0x3F);
-      const __m256i continuation = _mm256_set1_epi32(0x80);
-      const __m256i low6 = _mm256_or_si256(_mm256_and_si256(units, six), continuation);
-      const __m256i middle6 =
-          _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(units, 6), six), continuation);
-      const __m256i two =
-          _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(units, 6), _mm256_set1_epi32(0xC0)),
-                          _mm256_slli_epi32(low6, 8));
-      const __m256i three = _mm256_or_si256(
-          _mm256_or_si256(_mm256_srli_epi32(units, 12), _mm256_set1_epi32(0xE0)),
-          _mm256_or_si256(_mm256_slli_epi32(middle6, 8), _mm256_slli_epi32(low6, 16)));
-      // A pair's code point, at its high half: its first three bytes.
-      const __m256i code_point = _mm256_add_epi32(
-          _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(units, _mm256_set1_epi32(0x3FF)), 10),
-                          _mm256_and_si256(following, _mm256_set1_epi32(0x3FF))),
-          _mm256_set1_epi32(0x10000));
-      const __m256i four = _mm256_or_si256(
-          _mm256_or_si256(_mm256_srli_epi32(code_point, 18), _mm256_set1_epi32(0xF0)),
-          _mm256_or_si256(
-              _mm256_slli_epi32(
-                  _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(code_point, 12), six),
-                                  continuation),
-                  8),
-              _mm256_slli_epi32(
-                  _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(code_point, 6), six),
-                                  continuation),
-                  16)));
-      const __m256i beyond_one =
-          _mm256_andnot_si256(ends_pair, _mm256_cmpgt_epi32(units, _mm256_set1_epi32(0x7F)));
-      const __m256i beyond_two =
-          _mm256_andnot_si256(ends_pair, _mm256_cmpgt_epi32(units, _mm256_set1_epi32(0x7FF)));
-      __m256i lanes =
-          _mm256_blendv_epi8(_mm256_blendv_epi8(units, two, beyond_one), three, beyond_two);
-      lanes = _mm256_blendv_epi8(_mm256_blendv_epi8(lanes, low6, ends_pair), four, starts_pair);
-      const auto longer =
-          static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(beyond_one)) |
-                                     _mm256_movemask_ps(_mm256_castsi256_ps(beyond_two)) << 8);
-      for (const int quarter : {0, 1}) {
-        const std::uint32_t lengths =
-            (longer >> (4 * quarter) & 0xF) | (longer >> (4 * quarter + 4) & 0xF0);
-        quarters.lengths[2 * half_index + quarter] = lengths;
-        quarters.bytes[2 * half_index + quarter] = _mm_shuffle_epi8(
-            Half(lanes, quarter),
-            _mm_load_si128(reinterpret_cast<const __m128i*>(kPackUtf8[lengths].data())));
-      }
-    }
+    v = _mm256_blendv_epi8(v, _mm256_set1_epi16(static_cast<short>(0xFFFD)), lone);
+    const __m256i ascii = InRange16(v, 0, 0x7F);
+    const __m256i below_800 = InRange16(v, 0, 0x7FF);
+    const __m256i all = _mm256_set1_epi16(-1);
+    rows.beyond_one = _mm256_andnot_si256(_mm256_or_si256(ascii, pair_low), all);
+    rows.beyond_two = _mm256_andnot_si256(_mm256_or_si256(below_800, pair_low), all);
+    const __m256i six = _mm256_set1_epi16(0x3F);
+    const __m256i continuation = _mm256_set1_epi16(0x80);
+    const __m256i low6 = _mm256_or_si256(_mm256_and_si256(v, six), continuation);
+    const __m256i middle6 =
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(v, 6), six), continuation);
+    const __m256i lead2 = _mm256_or_si256(_mm256_srli_epi16(v, 6), _mm256_set1_epi16(0xC0));
+    const __m256i lead3 = _mm256_or_si256(_mm256_srli_epi16(v, 12), _mm256_set1_epi16(0xE0));
+    // A pair's code point is w << 10 | (low & 3FF), w = (high & 3FF) + 40.
+    const __m256i w =
+        _mm256_add_epi16(_mm256_and_si256(v, _mm256_set1_epi16(0x3FF)), _mm256_set1_epi16(0x40));
+    const __m256i lead4 = _mm256_or_si256(_mm256_srli_epi16(w, 8), _mm256_set1_epi16(0xF0));
+    const __m256i pair1 =
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(w, 2), six), continuation);
+    const __m256i pair2 = _mm256_or_si256(
+        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(w, _mm256_set1_epi16(3)), 4),
+                        _mm256_and_si256(_mm256_srli_epi16(next, 6), _mm256_set1_epi16(0xF))),
+        continuation);
+    rows.first = _mm256_blendv_epi8(_mm256_blendv_epi8(lead3, lead2, below_800), v, ascii);
+    rows.first =
+        _mm256_blendv_epi8(_mm256_blendv_epi8(rows.first, lead4, pair_high), low6, pair_low);
+    rows.second =
+        _mm256_blendv_epi8(_mm256_blendv_epi8(middle6, low6, below_800), pair1, pair_high);
+    rows.third = _mm256_blendv_epi8(low6, pair2, pair_high);
     return true;
   }
 
-  // Their UTF-8, written a quarter at a time; nullptr where Utf8Of cannot
-  // make it. Writes up to twelve bytes past it.
+  // Their UTF-8, written four units at a time: the rows' bytes for four
+  // units in one register, packed by a shuffle; nullptr where Utf8RowsOf
+  // cannot make it. Writes up to twelve bytes past it.
   static constexpr std::size_t kUtf8Slack = 12;
   static char* Utf8Units(UnitVector v, char* out) {
-    Utf8Quarters quarters;
-    if (!Utf8Of(v, quarters)) return nullptr;
-    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
-      x86::StoreBytes(out, quarters.bytes[quarter]);
-      out += kPackedUtf8Length[quarters.lengths[quarter]];
+    Utf8Rows rows;
+    if (!Utf8RowsOf(v, rows)) return nullptr;
+    // In each half, eight first bytes then eight second ones, and the third
+    // ones twice; four bytes a row of four units, ordered so that the
+    // 64-bit halves pair each four units' first and second bytes with their
+    // third.
+    const __m256i first_second =
+        _mm256_shuffle_epi32(_mm256_packus_epi16(rows.first, rows.second), 0xD8);
+    const __m256i third = _mm256_shuffle_epi32(_mm256_packus_epi16(rows.third, rows.third), 0x50);
+    const __m256i even = _mm256_unpacklo_epi64(first_second, third);  // units 0-3, 8-11
+    const __m256i odd = _mm256_unpackhi_epi64(first_second, third);   // units 4-7, 12-15
+    const auto longer = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_packs_epi16(rows.beyond_one, rows.beyond_two)));
+    const __m128i groups[4] = {_mm256_castsi256_si128(even), _mm256_castsi256_si128(odd),
+                               _mm256_extracti128_si256(even, 1), _mm256_extracti128_si256(odd, 1)};
+    // Per half: units beyond one byte in bits 0-7, beyond two in 8-15.
+    for (std::size_t group = 0; group < 4; ++group) {
+      const std::uint32_t half = longer >> (16 * (group / 2));
+      const std::uint32_t lengths =
+          (half >> (4 * (group % 2)) & 0xF) | (half >> (4 * (group % 2) + 4) & 0xF0);
+      x86::StoreBytes(
+          out, _mm_shuffle_epi8(groups[group], _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                   kPackUtf8[lengths].data()))));
+      out += kPackedUtf8Length[lengths];
     }
     return out;
   }

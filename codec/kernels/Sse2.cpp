@@ -65,11 +65,13 @@ struct Simd : x86::EscapeBlocksOf16 {
   static std::uint32_t PercentBytes(ByteVector bytes) { return x86::PercentBytes(bytes); }
   static std::uint32_t OctalDigitBytes(ByteVector bytes) { return x86::OctalDigitBytes(bytes); }
   static std::uint32_t HexDigitBytes(ByteVector bytes) { return x86::HexDigitBytes(bytes); }
-  // Eight units' UTF-8, made in registers a lane of four bytes a unit (a
-  // pair's first three bytes with its high half and the last with its low
-  // one, a lone half as U+FFFD), then stored a lane at a time, each store
-  // overlapping the bytes the last one did not need. nullptr for a pair that
-  // the vector's end cuts. Writes up to three bytes past it.
+  // Eight units' UTF-8, made in registers: each unit's first byte (its
+  // lead, or itself), second and third in 16-bit lanes (a pair's first three
+  // bytes with its high half and the last with its low one, a lone half as
+  // U+FFFD), put together in a lane of four bytes a unit and stored a lane at
+  // a time, each store overlapping the bytes the last one did not need.
+  // nullptr for a pair that the vector's end cuts. Writes up to three bytes
+  // past it.
   static constexpr std::size_t kUtf8Slack = 3;
   static char* Utf8Units(UnitVector v, char* out) {
     const __m128i high_halves = InRange16(v, 0xD800, 0xDBFF);
@@ -80,58 +82,41 @@ struct Simd : x86::EscapeBlocksOf16 {
     const __m128i pair_low = _mm_and_si128(low_halves, _mm_slli_si128(high_halves, 2));
     const __m128i lone =
         _mm_andnot_si128(_mm_or_si128(pair_high, pair_low), _mm_or_si128(high_halves, low_halves));
-    const __m128i units16 = Select(lone, _mm_set1_epi16(static_cast<short>(0xFFFD)), v);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i six = _mm_set1_epi32(0x3F);
-    const __m128i continuation = _mm_set1_epi32(0x80);
-    for (const int half : {0, 1}) {
-      // Masks widen by pairing each lane with itself.
-      const __m128i units =
-          half == 0 ? _mm_unpacklo_epi16(units16, zero) : _mm_unpackhi_epi16(units16, zero);
-      const __m128i following =
-          half == 0 ? _mm_unpacklo_epi16(next, zero) : _mm_unpackhi_epi16(next, zero);
-      const __m128i starts_pair = half == 0 ? _mm_unpacklo_epi16(pair_high, pair_high)
-                                            : _mm_unpackhi_epi16(pair_high, pair_high);
-      const __m128i ends_pair = half == 0 ? _mm_unpacklo_epi16(pair_low, pair_low)
-                                          : _mm_unpackhi_epi16(pair_low, pair_low);
-      const __m128i low6 = _mm_or_si128(_mm_and_si128(units, six), continuation);
-      const __m128i middle6 =
-          _mm_or_si128(_mm_and_si128(_mm_srli_epi32(units, 6), six), continuation);
-      const __m128i two = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(units, 6), _mm_set1_epi32(0xC0)),
-                                       _mm_slli_epi32(low6, 8));
-      const __m128i three =
-          _mm_or_si128(_mm_or_si128(_mm_srli_epi32(units, 12), _mm_set1_epi32(0xE0)),
-                       _mm_or_si128(_mm_slli_epi32(middle6, 8), _mm_slli_epi32(low6, 16)));
-      const __m128i code_point = _mm_add_epi32(
-          _mm_or_si128(_mm_slli_epi32(_mm_and_si128(units, _mm_set1_epi32(0x3FF)), 10),
-                       _mm_and_si128(following, _mm_set1_epi32(0x3FF))),
-          _mm_set1_epi32(0x10000));
-      const __m128i four = _mm_or_si128(
-          _mm_or_si128(_mm_srli_epi32(code_point, 18), _mm_set1_epi32(0xF0)),
-          _mm_or_si128(
-              _mm_slli_epi32(
-                  _mm_or_si128(_mm_and_si128(_mm_srli_epi32(code_point, 12), six), continuation),
-                  8),
-              _mm_slli_epi32(
-                  _mm_or_si128(_mm_and_si128(_mm_srli_epi32(code_point, 6), six), continuation),
-                  16)));
-      const __m128i beyond_one =
-          _mm_andnot_si128(ends_pair, _mm_cmpgt_epi32(units, _mm_set1_epi32(0x7F)));
-      const __m128i beyond_two =
-          _mm_andnot_si128(ends_pair, _mm_cmpgt_epi32(units, _mm_set1_epi32(0x7FF)));
-      __m128i lanes = Select(beyond_two, three, Select(beyond_one, two, units));
-      lanes = Select(starts_pair, four, Select(ends_pair, low6, lanes));
-      // 1, 2 or 3: the masks are -1 where they hold.
-      const __m128i lengths =
-          _mm_sub_epi32(_mm_sub_epi32(_mm_set1_epi32(1), beyond_one), beyond_two);
-      alignas(16) std::uint32_t lane_bytes[4];
-      alignas(16) std::uint32_t lane_lengths[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(lane_bytes), lanes);
-      _mm_store_si128(reinterpret_cast<__m128i*>(lane_lengths), lengths);
-      for (std::size_t k = 0; k < 4; ++k) {
-        std::memcpy(out, &lane_bytes[k], sizeof lane_bytes[k]);
-        out += lane_lengths[k];
-      }
+    v = Select(lone, _mm_set1_epi16(static_cast<short>(0xFFFD)), v);
+    const __m128i ascii = InRange16(v, 0, 0x7F);
+    const __m128i below_800 = InRange16(v, 0, 0x7FF);
+    const __m128i six = _mm_set1_epi16(0x3F);
+    const __m128i continuation = _mm_set1_epi16(0x80);
+    const __m128i low6 = _mm_or_si128(_mm_and_si128(v, six), continuation);
+    const __m128i middle6 = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), six), continuation);
+    const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
+    const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(0xE0));
+    // A pair's code point is w << 10 | (low & 3FF), w = (high & 3FF) + 40.
+    const __m128i w = _mm_add_epi16(_mm_and_si128(v, _mm_set1_epi16(0x3FF)), _mm_set1_epi16(0x40));
+    const __m128i lead4 = _mm_or_si128(_mm_srli_epi16(w, 8), _mm_set1_epi16(0xF0));
+    const __m128i pair1 = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(w, 2), six), continuation);
+    const __m128i pair2 =
+        _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(w, _mm_set1_epi16(3)), 4),
+                                  _mm_and_si128(_mm_srli_epi16(next, 6), _mm_set1_epi16(0xF))),
+                     continuation);
+    __m128i first = Select(ascii, v, Select(below_800, lead2, lead3));
+    first = Select(pair_low, low6, Select(pair_high, lead4, first));
+    const __m128i second = Select(pair_high, pair1, Select(below_800, low6, middle6));
+    const __m128i third = Select(pair_high, pair2, low6);
+    const __m128i first_two = _mm_or_si128(first, _mm_slli_epi16(second, 8));
+    // 1, 2 or 3 (the masks are -1 where they hold), but 1 for a low half.
+    const __m128i lengths =
+        Select(pair_low, _mm_set1_epi16(1),
+               _mm_add_epi16(_mm_add_epi16(_mm_set1_epi16(3), ascii), below_800));
+    alignas(16) std::uint32_t lane_bytes[8];
+    alignas(16) std::uint16_t lane_lengths[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane_bytes), _mm_unpacklo_epi16(first_two, third));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane_bytes + 4),
+                    _mm_unpackhi_epi16(first_two, third));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane_lengths), lengths);
+    for (std::size_t k = 0; k < kUnits; ++k) {
+      std::memcpy(out, &lane_bytes[k], sizeof lane_bytes[k]);
+      out += lane_lengths[k];
     }
     return out;
   }
