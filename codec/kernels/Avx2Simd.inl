@@ -268,7 +268,10 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
   }
 
-  static UnitMasks Classify(UnitVector v, SpaceAs space) {
+  struct UnitKinds {
+    UnitVector ascii_escape, two_byte, beyond_two, high_surrogate, low_surrogate;
+  };
+  static UnitKinds Classify(UnitVector v, SpaceAs space) {
     const __m256i unreserved = UnreservedLanes(v);
     const __m256i one_unit =
         space == SpaceAs::kPlus
@@ -276,10 +279,18 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
             : unreserved;
     const __m256i ascii = InRange16(v, 0, 0x7F);
     const __m256i below_800 = InRange16(v, 0, 0x7FF);
-    const __m256i surrogate = InRange16(v, 0xD800, 0xDFFF);
-    return {Bits(_mm256_andnot_si256(one_unit, ascii)), Bits(_mm256_andnot_si256(ascii, below_800)),
-            ~Bits(_mm256_or_si256(below_800, surrogate)), Bits(surrogate),
-            Bits(InRange16(v, 0xD800, 0xDBFF))};
+    return {_mm256_andnot_si256(one_unit, ascii), _mm256_andnot_si256(ascii, below_800),
+            _mm256_andnot_si256(below_800, _mm256_set1_epi16(-1)), InRange16(v, 0xD800, 0xDBFF),
+            InRange16(v, 0xDC00, 0xDFFF)};
+  }
+  static UnitVector PairHighs(const UnitKinds& kinds) {
+    const __m256i low = kinds.low_surrogate;
+    return _mm256_and_si256(kinds.high_surrogate,
+                            _mm256_alignr_epi8(_mm256_permute2x128_si256(low, low, 0x81), low, 2));
+  }
+  static std::uint32_t Mask(UnitVector lanes) { return Bits(lanes); }
+  static UnitVector CountUnits(UnitVector counts, UnitVector lanes) {
+    return _mm256_sub_epi16(counts, lanes);
   }
 
   static std::uint32_t PlainUnits(UnitVector v) {

@@ -10,38 +10,56 @@ inline std::size_t UnitsIn(std::uint32_t mask) {
   return static_cast<std::size_t>(std::popcount(mask)) / 2;
 }
 
+// The sum of a vector's lanes of counts.
+inline std::size_t SumOfLanes(typename Simd::UnitVector counts) {
+  alignas(64) char16_t lanes[Simd::kUnits];
+  Simd::Store(lanes, counts);
+  std::size_t sum = 0;
+  for (const char16_t lane : lanes) sum += lane;
+  return sum;
+}
+
 TextCounts CountText(const char16_t* text, std::size_t size, SpaceAs space) {
   // The last unit's bits in a mask.
   constexpr std::uint32_t kLastUnit = Simd::kAllUnits ^ (Simd::kAllUnits >> 2);
   TextCounts counts;
+  // Each kind is counted in the lanes of a vector of counts, emptied before
+  // a lane can overflow. Every surrogate counts as three bytes; each pair's
+  // two are then taken back and the pair counted, the one that a vector's
+  // end cuts with the vector of its high half.
+  constexpr std::size_t kVectorsPerSum = 0xFFFF;
+  typename Simd::UnitVector ascii_escapes{};
+  typename Simd::UnitVector two_byte{};
+  typename Simd::UnitVector three_byte{};
+  typename Simd::UnitVector pair_lanes{};
+  std::size_t pairs = 0;
+  std::size_t in_lanes = 0;
+  const auto empty_lanes = [&] {
+    counts.ascii_escapes += SumOfLanes(ascii_escapes);
+    counts.two_byte += SumOfLanes(two_byte);
+    counts.three_byte += SumOfLanes(three_byte);
+    pairs += SumOfLanes(pair_lanes);
+    ascii_escapes = two_byte = three_byte = pair_lanes = typename Simd::UnitVector{};
+    in_lanes = 0;
+  };
   std::size_t i = 0;
-  while (size - i >= Simd::kUnits) {
+  for (; size - i >= Simd::kUnits; i += Simd::kUnits) {
     const typename Simd::UnitVector units = Simd::Load(text + i);
-    if (Simd::Unreserved(units) == Simd::kAllUnits) {
-      i += Simd::kUnits;
-      continue;
+    if (Simd::Unreserved(units) == Simd::kAllUnits) continue;
+    const typename Simd::UnitKinds kinds = Simd::Classify(units, space);
+    ascii_escapes = Simd::CountUnits(ascii_escapes, kinds.ascii_escape);
+    two_byte = Simd::CountUnits(two_byte, kinds.two_byte);
+    three_byte = Simd::CountUnits(three_byte, kinds.beyond_two);
+    pair_lanes = Simd::CountUnits(pair_lanes, Simd::PairHighs(kinds));
+    if (++in_lanes == kVectorsPerSum) empty_lanes();
+    if ((Simd::Mask(kinds.high_surrogate) & kLastUnit) != 0 && size - i > Simd::kUnits) {
+      pairs += IsLowSurrogate(text[i + Simd::kUnits]);
     }
-    const UnitMasks masks = Simd::Classify(units, space);
-    counts.ascii_escapes += UnitsIn(masks.ascii_escape);
-    counts.two_byte += UnitsIn(masks.two_byte);
-    if (masks.surrogate == 0) {
-      counts.three_byte += UnitsIn(masks.three_byte);
-      i += Simd::kUnits;
-      continue;
-    }
-    // A high surrogate at the end may pair with the next vector's first
-    // unit, so it waits for that vector.
-    const std::uint32_t taken =
-        (masks.high_surrogate & kLastUnit) != 0 ? Simd::kAllUnits >> 2 : Simd::kAllUnits;
-    const std::uint32_t low_surrogate = masks.surrogate & ~masks.high_surrogate;
-    const std::uint32_t pairs = masks.high_surrogate & (low_surrogate >> 2) & taken;
-    // A lone surrogate becomes U+FFFD, three bytes.
-    const std::uint32_t lone = masks.surrogate & taken & ~(pairs | pairs << 2);
-    counts.three_byte += UnitsIn(masks.three_byte | lone);
-    counts.pairs += UnitsIn(pairs);
-    i += UnitsIn(taken);
   }
+  empty_lanes();
   while (i < size) i = CountCodePoint(text, i, size, space, counts);
+  counts.three_byte -= 2 * pairs;
+  counts.pairs += pairs;
   return counts;
 }
 

@@ -41,17 +41,26 @@ struct Simd : x86::EscapeBlocksOf16 {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
   }
 
-  static UnitMasks Classify(UnitVector v, SpaceAs space) {
+  struct UnitKinds {
+    UnitVector ascii_escape, two_byte, beyond_two, high_surrogate, low_surrogate;
+  };
+  static UnitKinds Classify(UnitVector v, SpaceAs space) {
     const __m128i unreserved = UnreservedLanes(v);
     const __m128i one_unit = space == SpaceAs::kPlus
                                  ? _mm_or_si128(unreserved, _mm_cmpeq_epi16(v, _mm_set1_epi16(' ')))
                                  : unreserved;
     const __m128i ascii = InRange16(v, 0, 0x7F);
     const __m128i below_800 = InRange16(v, 0, 0x7FF);
-    const __m128i surrogate = InRange16(v, 0xD800, 0xDFFF);
-    return {Bits(_mm_andnot_si128(one_unit, ascii)), Bits(_mm_andnot_si128(ascii, below_800)),
-            ~Bits(_mm_or_si128(below_800, surrogate)) & kAllUnits, Bits(surrogate),
-            Bits(InRange16(v, 0xD800, 0xDBFF))};
+    return {_mm_andnot_si128(one_unit, ascii), _mm_andnot_si128(ascii, below_800),
+            _mm_andnot_si128(below_800, _mm_set1_epi16(-1)), InRange16(v, 0xD800, 0xDBFF),
+            InRange16(v, 0xDC00, 0xDFFF)};
+  }
+  static UnitVector PairHighs(const UnitKinds& kinds) {
+    return _mm_and_si128(kinds.high_surrogate, _mm_srli_si128(kinds.low_surrogate, 2));
+  }
+  static std::uint32_t Mask(UnitVector lanes) { return Bits(lanes); }
+  static UnitVector CountUnits(UnitVector counts, UnitVector lanes) {
+    return _mm_sub_epi16(counts, lanes);
   }
 
   // Units that decoding copies as they are: neither "%" nor a surrogate.

@@ -5,7 +5,14 @@
 // For UTF-16: kUnits code units make a UnitVector; Load and Store move them.
 // Masks over units carry two bits a unit (so a unit's index is a bit index
 // over two), and kAllUnits marks every unit: Unreserved, Ascii, PlainUnits
-// (neither "%" nor a surrogate), and Classify, the kinds that counting needs.
+// (neither "%" nor a surrogate). Classify gives the kinds that counting
+// needs (UnitKinds: ascii_escape, below U+0080 and escaped; two_byte, U+0080
+// to U+07FF; beyond_two, U+0800 and above, surrogates among them;
+// high_surrogate, D800 to DBFF; low_surrogate, DC00 to DFFF), each as lanes
+// of all ones where it holds;
+// PairHighs the high surrogates a low one follows in the vector; Mask gives
+// such lanes as a mask, and CountUnits adds one to each lane of counts where
+// lanes hold.
 // Utf8Units writes a vector's UTF-8 (or gives nullptr where it cannot), and
 // may write kUtf8Slack bytes past it.
 //
@@ -31,15 +38,6 @@
 
 namespace corvuna::kernels {
 
-// The kinds of a vector's units, as masks of two bits a unit.
-struct UnitMasks {
-  std::uint32_t ascii_escape;  // below U+0080 and escaped
-  std::uint32_t two_byte;      // U+0080 to U+07FF
-  std::uint32_t three_byte;    // U+0800 and above, not a surrogate
-  std::uint32_t surrogate;
-  std::uint32_t high_surrogate;  // D800 to DBFF
-};
-
 template <typename Simd>
 concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsigned char* bytes,
                               unsigned char* latin1_out, char* bytes_out,
@@ -59,7 +57,10 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   { Simd::PlainUnits(v) } -> std::same_as<std::uint32_t>;
   { Simd::Latin1(v) } -> std::same_as<std::uint32_t>;
   Simd::StoreNarrowed(latin1_out, v);
-  { Simd::Classify(v, space) } -> std::same_as<UnitMasks>;
+  { Simd::Classify(v, space) } -> std::same_as<typename Simd::UnitKinds>;
+  { Simd::PairHighs(Simd::Classify(v, space)) } -> std::same_as<typename Simd::UnitVector>;
+  { Simd::Mask(v) } -> std::same_as<std::uint32_t>;
+  { Simd::CountUnits(v, v) } -> std::same_as<typename Simd::UnitVector>;
   { Simd::EscapeIntoUnits(bytes, space, escapes, out) } -> std::same_as<char16_t*>;
   { Simd::kUtf8Slack } -> std::convertible_to<std::size_t>;
   { Simd::Utf8Units(v, bytes_out) } -> std::same_as<char*>;
