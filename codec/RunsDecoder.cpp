@@ -93,7 +93,7 @@ std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> part
           from = end;
           continue;
         }
-        if (Latin1UnitsBeyondAscii(latin1, end - from) == 0) {
+        if (IsAscii(latin1, end - from)) {
           // Its literal characters are ASCII, so their bytes are their UTF-8.
           const kernels::DecodeResult result = kernels::Active().decode_bytes(
               latin1, end - from, true, bytes.data(), bytes.data() + bytes.size());

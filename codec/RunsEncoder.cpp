@@ -50,7 +50,7 @@ char* EncodeLatin1Into(const unsigned char* units, std::size_t size, SpaceAs spa
   for (std::size_t from = 0; from < size; from += kWidenedBlock) {
     const std::size_t count = std::min(kWidenedBlock, size - from);
     const unsigned char* block = units + from;
-    if (Latin1UnitsBeyondAscii(block, count) == 0) {
+    if (IsAscii(block, count)) {
       out = kernel.encode_to_bytes(block, count, space, out);
       continue;
     }

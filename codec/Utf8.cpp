@@ -62,6 +62,22 @@ std::size_t Latin1UnitsBeyondAscii(const unsigned char* units, std::size_t size)
   return high;
 }
 
+// Thirty-two at a time, their top bits gathered, stopping at the first
+// thirty-two that are not all ASCII.
+bool IsAscii(const unsigned char* units, std::size_t size) noexcept {
+  constexpr std::uint64_t kTopBits = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; size - i >= 32; i += 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, units + i, sizeof words);
+    if (((words[0] | words[1] | words[2] | words[3]) & kTopBits) != 0) return false;
+  }
+  for (; i < size; ++i) {
+    if (units[i] >= 0x80) return false;
+  }
+  return true;
+}
+
 char* Latin1ToUtf8(const unsigned char* units, std::size_t count, char* out) noexcept {
   constexpr std::uint64_t kTopBits = 0x8080808080808080;
   for (std::size_t i = 0; i < count;) {

@@ -26,6 +26,9 @@ bool IsUtf8(std::string_view bytes) noexcept;
 // bytes). Throws nothing.
 std::size_t Latin1UnitsBeyondAscii(const unsigned char* units, std::size_t size) noexcept;
 
+// Whether all of size Latin-1 units are ASCII. Throws nothing.
+bool IsAscii(const unsigned char* units, std::size_t size) noexcept;
+
 // Writes the UTF-8 of count Latin-1 units (each unit its code point) at
 // out, which has room for twice count bytes; returns the end. ASCII, as most
 // such text is, is copied eight units at a time. Throws nothing.

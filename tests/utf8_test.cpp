@@ -70,5 +70,25 @@ TEST(Utf16ToUtf8, LoneSurrogatesBecomeReplacementCharacters) {
             "\xEF\xBF\xBD\xF0\x90\x80\x80");
 }
 
+// One unit beyond ASCII anywhere, around the blocks the test takes at once,
+// and the Latin-1 units that count.
+TEST(Latin1, OneUnitBeyondAsciiAnywhereIsSeen) {
+  for (std::size_t size = 0; size < 100; ++size) {
+    const std::string ascii(size, 'a');
+    const auto* units = reinterpret_cast<const unsigned char*>(ascii.data());
+    EXPECT_TRUE(IsAscii(units, size)) << size;
+    EXPECT_EQ(Latin1UnitsBeyondAscii(units, size), 0u) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const char unit : {'\x80', '\xE9', '\xFF'}) {
+        std::string text = ascii;
+        text[at] = unit;
+        const auto* latin1 = reinterpret_cast<const unsigned char*>(text.data());
+        EXPECT_FALSE(IsAscii(latin1, size)) << size << " at " << at;
+        EXPECT_EQ(Latin1UnitsBeyondAscii(latin1, size), 1u) << size << " at " << at;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace corvuna

@@ -307,7 +307,6 @@ DecodeResult DecodeBytesWith(const unsigned char* bytes, std::size_t size, bool 
 
 std::size_t CountAsciiEscapes(const unsigned char* bytes, std::size_t size) {
   std::size_t escapes = 0;
-  std::uint32_t not_ascii = 0;
   std::size_t i = 0;
   // Each block's "%", and the two bytes after each, in blocks loaded one
   // and two bytes on.
@@ -322,12 +321,14 @@ std::size_t CountAsciiEscapes(const unsigned char* bytes, std::size_t size) {
               : static_cast<std::size_t>(static_cast<const unsigned char*>(percent) - bytes);
       continue;
     }
-    not_ascii |= percents & ~(Simd::OctalDigitBytes(Simd::LoadBytes(bytes + i + 1)) &
-                              Simd::HexDigitBytes(Simd::LoadBytes(bytes + i + 2)));
+    const std::uint32_t not_ascii =
+        percents & ~(Simd::OctalDigitBytes(Simd::LoadBytes(bytes + i + 1)) &
+                     Simd::HexDigitBytes(Simd::LoadBytes(bytes + i + 2)));
+    if (not_ascii != 0) return kNotAsciiEscapes;
     escapes += static_cast<std::size_t>(std::popcount(percents));
     i += Simd::kBytes;
   }
-  return not_ascii != 0 ? kNotAsciiEscapes : CountAsciiEscapesFrom(bytes, i, size, escapes);
+  return CountAsciiEscapesFrom(bytes, i, size, escapes);
 }
 
 // Blocks of well-formed UTF-8 read in registers where the vector unit can,
