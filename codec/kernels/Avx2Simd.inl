@@ -486,6 +486,9 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
   static __m128i UnreservedByteLanes(ByteVector bytes) {
     return _mm256_castsi256_si128(UnreservedByteLanes(_mm256_castsi128_si256(bytes)));
   }
+  static std::size_t CountBits(std::uint32_t mask) {
+    return static_cast<std::size_t>(std::popcount(mask));
+  }
   static std::uint32_t CopyableBytes(ByteVector bytes) {
     return x86::Bits(UnreservedByteLanes(bytes));
   }

@@ -5,11 +5,6 @@
 
 static_assert(VectorUnit<Simd>, "Simd must describe the vector unit as VectorUnit.h says");
 
-// The units a mask marks (two bits a unit).
-inline std::size_t UnitsIn(std::uint32_t mask) {
-  return static_cast<std::size_t>(std::popcount(mask)) / 2;
-}
-
 // The sum of a vector's lanes of counts.
 inline std::size_t SumOfLanes(typename Simd::UnitVector counts) {
   alignas(64) char16_t lanes[Simd::kUnits];
@@ -67,8 +62,7 @@ std::size_t CountBytes(const unsigned char* bytes, std::size_t size, SpaceAs spa
   std::size_t escaped = 0;
   std::size_t i = 0;
   for (; size - i >= Simd::kBytes; i += Simd::kBytes) {
-    escaped += static_cast<std::size_t>(
-        std::popcount(Simd::EscapedBytes(Simd::LoadBytes(bytes + i), space)));
+    escaped += Simd::CountBits(Simd::EscapedBytes(Simd::LoadBytes(bytes + i), space));
   }
   for (; i < size; ++i) escaped += EscapedSize(EscapesFor(space)[bytes[i]]) == 3;
   return escaped;
@@ -325,7 +319,7 @@ std::size_t CountAsciiEscapes(const unsigned char* bytes, std::size_t size) {
         percents & ~(Simd::OctalDigitBytes(Simd::LoadBytes(bytes + i + 1)) &
                      Simd::HexDigitBytes(Simd::LoadBytes(bytes + i + 2)));
     if (not_ascii != 0) return kNotAsciiEscapes;
-    escapes += static_cast<std::size_t>(std::popcount(percents));
+    escapes += Simd::CountBits(percents);
     i += Simd::kBytes;
   }
   return CountAsciiEscapesFrom(bytes, i, size, escapes);

@@ -156,6 +156,8 @@ struct Simd : x86::EscapeBlocksOf16 {
     return x86::EscapeBytesOneByOne(bytes, escapes, out);
   }
   static std::uint32_t CopyableBytes(ByteVector bytes) { return Bits(x86::UnreservedBytes(bytes)); }
+  // Without a popcount instruction, which SSE2 processors may not have.
+  static std::size_t CountBits(std::uint32_t mask) { return x86::CountBits16(mask); }
   static std::uint32_t EscapedBytes(ByteVector bytes, SpaceAs space) {
     return x86::EscapedBytes(bytes, space);
   }

@@ -9,12 +9,11 @@
 // needs (UnitKinds: ascii_escape, below U+0080 and escaped; two_byte, U+0080
 // to U+07FF; beyond_two, U+0800 and above, surrogates among them;
 // high_surrogate, D800 to DBFF; low_surrogate, DC00 to DFFF), each as lanes
-// of all ones where it holds;
-// PairHighs the high surrogates a low one follows in the vector; Mask gives
-// such lanes as a mask, and CountUnits adds one to each lane of counts where
-// lanes hold.
-// Utf8Units writes a vector's UTF-8 (or gives nullptr where it cannot), and
-// may write kUtf8Slack bytes past it.
+// of all ones where it holds, and PairHighs the high surrogates that a low
+// one follows in the vector; Mask gives such lanes as a mask, and
+// CountUnits adds one to each lane of counts where lanes hold. Utf8Units
+// writes a vector's UTF-8 (or gives nullptr where it cannot), and may write
+// kUtf8Slack bytes past it.
 //
 // Latin1 marks the units below U+0100, and StoreNarrowed stores the low
 // bytes of a vector's units, kUnits bytes.
@@ -26,8 +25,9 @@
 // escapes a block, given where it is and the mask of its bytes that change,
 // and may read kByteSlack bytes past the block and write as many past its
 // output; EscapeIntoUnits escapes kEscapedBytes bytes into units, and may
-// write kEscapeSlack units past them; CopyUnreserved copies whole vectors of unreserved bytes while
-// there are any, and says how many.
+// write kEscapeSlack units past them; CopyUnreserved copies whole vectors of
+// unreserved bytes while there are any, and says how many. CountBits counts
+// the bits of a mask of bytes.
 #pragma once
 
 #include <concepts>
@@ -73,6 +73,7 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   { Simd::HexDigitBytes(b) } -> std::same_as<std::uint32_t>;
   Simd::StoreBytes(bytes_out, b);
   { Simd::kByteSlack } -> std::convertible_to<std::size_t>;
+  { Simd::CountBits(mask) } -> std::same_as<std::size_t>;
   { Simd::CopyUnreserved(bytes, std::size_t{}, bytes_out) } -> std::same_as<std::size_t>;
   { Simd::EscapeBytes(bytes, b, mask, space, escapes8, bytes_out) } -> std::same_as<char*>;
 };
