@@ -1,7 +1,8 @@
-// The AVX-512 kernel: the AVX2 loops, with escapes built by byte permutes
-// and compression (VBMI and VBMI2) 21 bytes at a time instead of a table
-// lookup a byte, a block's UTF-8 made in registers, and escapes decoded
-// sixty-four bytes at a time, their UTF-8 read in the same registers.
+// The AVX-512 kernel: the AVX2 loops and steps, with escapes built by byte
+// permutes and compression (VBMI and VBMI2) 21 bytes at a time instead of
+// four by a shuffle, and escapes decoded sixty-four bytes at a time, their
+// UTF-8 read in the same registers. (UTF-16 is made UTF-8 the AVX2 way:
+// compressing three slots a unit was slower.)
 #include <immintrin.h>
 
 #include <algorithm>
@@ -145,73 +146,6 @@ struct Simd : Avx2Simd {
       bytes = _mm512_permutexvar_epi8(Load64(kNextRun.data()), bytes);
     }
     return out;
-  }
-
-  // The UTF-8 of sixteen units: three slots a unit (its lead byte or itself,
-  // then its continuation bytes; for a pair the first three bytes go with
-  // its high half and the last with its low one), the slots not needed
-  // compressed away. A lone half is U+FFFD. Sets length to 0 for a pair
-  // that the vector's end cuts.
-  static __m512i Utf8Bytes(UnitVector v, std::size_t& length) {
-    const auto mask = [](__m256i lanes) { return _mm256_movepi16_mask(lanes); };
-    const __mmask16 high = mask(InRange16(v, 0xD800, 0xDBFF));
-    const __mmask16 low = mask(InRange16(v, 0xDC00, 0xDFFF));
-    if ((high & 0x8000) != 0) {  // its low half would be in the next vector
-      length = 0;
-      return _mm512_setzero_si512();
-    }
-    const auto pair_high = static_cast<__mmask16>(high & (low >> 1));
-    const auto pair_low = static_cast<__mmask16>(low & (high << 1));
-    const auto lone = static_cast<__mmask16>((high | low) & ~(pair_high | pair_low));
-    v = _mm256_mask_blend_epi16(lone, v, _mm256_set1_epi16(static_cast<short>(0xFFFD)));
-    const __mmask16 two = static_cast<__mmask16>(~mask(InRange16(v, 0, 0x7F)));
-    const __mmask16 three = static_cast<__mmask16>(~mask(InRange16(v, 0, 0x7FF)));
-    const __m256i six = _mm256_set1_epi16(0x3F);
-    const __m256i continuation = _mm256_set1_epi16(0x80);
-    const __m256i low6 = _mm256_or_si256(_mm256_and_si256(v, six), continuation);
-    const __m256i middle6 =
-        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(v, 6), six), continuation);
-    const __m256i lead2 = _mm256_or_si256(_mm256_srli_epi16(v, 6), _mm256_set1_epi16(0xC0));
-    const __m256i lead3 = _mm256_or_si256(_mm256_srli_epi16(v, 12), _mm256_set1_epi16(0xE0));
-    // A pair's code point is w << 10 | (low & 3FF), w = (high & 3FF) + 40.
-    const __m256i next = _mm256_permutexvar_epi16(
-        _mm256_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15), v);
-    const __m256i w =
-        _mm256_add_epi16(_mm256_and_si256(v, _mm256_set1_epi16(0x3FF)), _mm256_set1_epi16(0x40));
-    const __m256i lead4 = _mm256_or_si256(_mm256_srli_epi16(w, 8), _mm256_set1_epi16(0xF0));
-    const __m256i pair1 =
-        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(w, 2), six), continuation);
-    const __m256i pair2 = _mm256_or_si256(
-        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(w, _mm256_set1_epi16(3)), 4),
-                        _mm256_and_si256(_mm256_srli_epi16(next, 6), _mm256_set1_epi16(0xF))),
-        continuation);
-    __m256i first = _mm256_mask_blend_epi16(two, v, _mm256_mask_blend_epi16(three, lead2, lead3));
-    first = _mm256_mask_blend_epi16(pair_high, first, lead4);
-    first = _mm256_mask_blend_epi16(pair_low, first, low6);
-    const __m256i second =
-        _mm256_mask_blend_epi16(pair_high, _mm256_mask_blend_epi16(three, low6, middle6), pair1);
-    const __m256i third = _mm256_mask_blend_epi16(pair_high, low6, pair2);
-    // Three slots a unit, as for escapes: rows of first, second and third bytes.
-    const __m512i slots = _mm512_permutex2var_epi8(
-        _mm512_inserti64x4(
-            _mm512_castsi256_si512(_mm256_castsi128_si256(_mm256_cvtepi16_epi8(first))),
-            _mm256_castsi128_si256(_mm256_cvtepi16_epi8(second)), 1),
-        Load64(kRunSlots.data()), _mm512_castsi128_si512(_mm256_cvtepi16_epi8(third)));
-    const std::uint64_t kept = 0x249249249249 |
-                               _pdep_u64(two & ~pair_low & 0xFFFFu, 0x492492492492) |
-                               _pdep_u64(three & ~pair_low & 0xFFFFu, 0x924924924924);
-    length = static_cast<std::size_t>(std::popcount(kept));
-    return _mm512_maskz_compress_epi8(kept, slots);
-  }
-
-  // Their UTF-8, exactly; nullptr for a pair that the vector's end cuts.
-  static constexpr std::size_t kUtf8Slack = 0;
-  static char* Utf8Units(UnitVector v, char* out) {
-    std::size_t length = 0;
-    const __m512i bytes = Utf8Bytes(v, length);
-    if (length == 0) return nullptr;
-    _mm512_mask_storeu_epi8(out, LowBits(length), bytes);
-    return out + length;
   }
 
   // Sixty-four bytes, a run at a time. Writes up to 64 units past them.
