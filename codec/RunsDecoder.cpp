@@ -65,116 +65,6 @@ std::size_t ChunkEnd(TextRun units, std::size_t from, std::size_t chunk) {
   return 0;
 }
 
-// Decodes parts a chunk at a time into scratch memory that stays in cache
-// (a Latin-1 chunk all ASCII decoded into bytes, which are then read as
-// UTF-8; another widened first; one with no escape is its own decoding),
-// each chunk ending where decoding cuts cleanly, and calls put with each
-// chunk's decoding, in order. Returns the decoding's length and, if there is
-// one, the position of its first bad escape, as DecodeInto reports them;
-// nothing when a chunk has no place to end. Throws what put throws.
-template <typename Put>
-std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> parts, const Put& put) {
-  std::array<char16_t, kMaxDecodeChunk> widened;
-  std::array<char16_t, kMaxDecodeChunk> decoded;
-  std::array<unsigned char, kMaxDecodeChunk> bytes;
-  const std::size_t chunk =
-      std::clamp<std::size_t>(CurrentSeams().decode_chunk, 8, kMaxDecodeChunk);
-  std::size_t written = 0;
-  for (const TextPart& part : parts) {
-    for (std::size_t from = 0; from < part.units.size();) {
-      const std::size_t end = ChunkEnd(part.units, from, chunk);
-      if (end == 0) return std::nullopt;
-      const char16_t* units = widened.data();
-      if (part.units.IsLatin1()) {
-        const unsigned char* latin1 = part.units.Latin1Units() + from;
-        if (std::memchr(latin1, '%', end - from) == nullptr) {
-          put(TextRun::Latin1(latin1, end - from));
-          written += end - from;
-          from = end;
-          continue;
-        }
-        if (IsAscii(latin1, end - from)) {
-          // Its literal characters are ASCII, so their bytes are their UTF-8.
-          const kernels::DecodeResult result = kernels::Active().decode_bytes(
-              latin1, end - from, true, bytes.data(), bytes.data() + bytes.size());
-          if (result.status != kernels::DecodeStatus::kDecoded) {
-            return kernels::DecodeResult{result.status, part.at + from + result.read, written};
-          }
-          const char16_t* decoded_end =
-              kernels::Active().utf8_to_utf16(bytes.data(), result.written, decoded.data());
-          const auto length = static_cast<std::size_t>(decoded_end - decoded.data());
-          put(TextRun(std::u16string_view(decoded.data(), length)));
-          written += length;
-          from = end;
-          continue;
-        }
-        kernels::Active().widen(latin1, end - from, widened.data());
-      } else {
-        units = part.units.Utf16().data() + from;
-      }
-      const kernels::DecodeResult result =
-          kernels::Active().decode_text(units, end - from, decoded.data());
-      if (result.status != kernels::DecodeStatus::kDecoded) {
-        return kernels::DecodeResult{result.status, part.at + from + result.read, written};
-      }
-      put(TextRun(std::u16string_view(decoded.data(), result.written)));
-      written += result.written;
-      from = end;
-    }
-  }
-  return kernels::DecodeResult{kernels::DecodeStatus::kDecoded, 0, written};
-}
-
-// The whole text in UTF-16: a Latin-1 part widened into a string kept in
-// widened, for the decoding that works on whole parts.
-std::vector<TextPart> Utf16Parts(std::span<const TextPart> parts,
-                                 std::deque<std::u16string>& widened) {
-  std::vector<TextPart> wide;
-  for (const TextPart& part : parts) {
-    if (!part.units.IsLatin1()) {
-      wide.push_back(part);
-      continue;
-    }
-    std::u16string& units = widened.emplace_back(part.units.size(), u'\0');
-    kernels::Active().widen(part.units.Latin1Units(), part.units.size(), units.data());
-    wide.push_back({std::u16string_view(units), part.at});
-  }
-  return wide;
-}
-
-// Decodes a text of size units, in the two halves given, into room for
-// all of its units, then gives back what went unused.
-CompactText DecodeInPlace(std::size_t size, std::span<const TextPart> first_parts,
-                          std::span<const TextPart> second_parts) {
-  std::deque<std::u16string> widened;
-  const std::vector<TextPart> first = Utf16Parts(first_parts, widened);
-  const std::vector<TextPart> second = Utf16Parts(second_parts, widened);
-  std::optional<std::size_t> bad_escape;
-  std::u16string decoded;
-  decoded.resize_and_overwrite(size, [&](char16_t* out, std::size_t) {
-    // Each half decodes into the room of its own units: the first half's
-    // decoding ends before the second's starts, and then moves up to it.
-    const std::size_t second_at = second.empty() ? size : second.front().at;
-    kernels::DecodeResult second_result;
-    kernels::DecodeResult first_result;
-    AtOnce(
-        !second.empty(), [&] { second_result = DecodeInto(second, out + second_at); },
-        [&] { first_result = DecodeInto(first, out); });
-    for (const kernels::DecodeResult& result : {first_result, second_result}) {
-      if (result.status != kernels::DecodeStatus::kDecoded) {
-        bad_escape = result.read;
-        return std::size_t{0};
-      }
-    }
-    std::memmove(out + first_result.written, out + second_at,
-                 second_result.written * sizeof(char16_t));
-    return first_result.written + second_result.written;
-  });
-  if (bad_escape) ThrowInvalidEscape(*bad_escape);
-  TrimDecoded(decoded);
-  return Compact(std::move(decoded));
-}
-
 // The decoding of one half of a long text, taken a chunk at a time into
 // parts of up to decoded_part units (Seams.h), each held in the width its
 // units need, so that a few characters above U+00FF do not widen the whole
@@ -199,6 +89,25 @@ class DecodedParts {
       decoded_ += piece.size();
       units = units.substr(piece.size());
     }
+  }
+
+  // Appends the units write writes, at most most of them: straight into
+  // the last part when it is UTF-16 with room for them, else into scratch
+  // (room for most units) first. write takes where to write and returns
+  // the end of what it wrote.
+  template <typename Write>
+  void AppendUtf16(std::size_t most, const Write& write, char16_t* scratch) {
+    auto* wide = parts_.empty() ? nullptr : std::get_if<std::u16string>(&parts_.back());
+    if (wide == nullptr || part_ - wide->size() < most) {
+      const char16_t* end = write(scratch);
+      Append(TextRun(std::u16string_view(scratch, static_cast<std::size_t>(end - scratch))));
+      return;
+    }
+    const std::size_t at = wide->size();
+    wide->resize_and_overwrite(at + most, [&](char16_t* out, std::size_t) {
+      return static_cast<std::size_t>(write(out + at) - out);
+    });
+    decoded_ += wide->size() - at;
   }
 
   // The two halves' parts, in order: one text when there is one part, or
@@ -285,6 +194,123 @@ class DecodedParts {
   std::size_t part_;  // units a part holds
   std::size_t decoded_ = 0;
 };
+
+// Decodes parts a chunk at a time into scratch memory that stays in cache
+// (a Latin-1 chunk all ASCII decoded into bytes, which are then read as
+// UTF-8; another widened first; one with no escape is its own decoding),
+// each chunk ending where decoding cuts cleanly, and appends each chunk's
+// decoding to out, in order. Returns the decoding's length and, if there is
+// one, the position of its first bad escape, as DecodeInto reports them;
+// nothing when a chunk has no place to end. Throws what out's growth throws.
+std::optional<kernels::DecodeResult> DecodeChunks(std::span<const TextPart> parts,
+                                                  DecodedParts& out) {
+  std::array<char16_t, kMaxDecodeChunk> widened;
+  std::array<char16_t, kMaxDecodeChunk> decoded;
+  std::array<unsigned char, kMaxDecodeChunk> bytes;
+  const std::size_t chunk =
+      std::clamp<std::size_t>(CurrentSeams().decode_chunk, 8, kMaxDecodeChunk);
+  std::size_t written = 0;
+  for (const TextPart& part : parts) {
+    for (std::size_t from = 0; from < part.units.size();) {
+      const std::size_t end = ChunkEnd(part.units, from, chunk);
+      if (end == 0) return std::nullopt;
+      const char16_t* units = widened.data();
+      if (part.units.IsLatin1()) {
+        const unsigned char* latin1 = part.units.Latin1Units() + from;
+        if (std::memchr(latin1, '%', end - from) == nullptr) {
+          out.Append(TextRun::Latin1(latin1, end - from));
+          written += end - from;
+          from = end;
+          continue;
+        }
+        if (IsAscii(latin1, end - from)) {
+          // Its literal characters are ASCII, so their bytes are their UTF-8.
+          const kernels::DecodeResult result = kernels::Active().decode_bytes(
+              latin1, end - from, true, bytes.data(), bytes.data() + bytes.size());
+          if (result.status != kernels::DecodeStatus::kDecoded) {
+            return kernels::DecodeResult{result.status, part.at + from + result.read, written};
+          }
+          // No more units than bytes.
+          std::size_t length = 0;
+          out.AppendUtf16(
+              result.written,
+              [&](char16_t* to) {
+                char16_t* to_end =
+                    kernels::Active().utf8_to_utf16(bytes.data(), result.written, to);
+                length = static_cast<std::size_t>(to_end - to);
+                return to_end;
+              },
+              decoded.data());
+          written += length;
+          from = end;
+          continue;
+        }
+        kernels::Active().widen(latin1, end - from, widened.data());
+      } else {
+        units = part.units.Utf16().data() + from;
+      }
+      const kernels::DecodeResult result =
+          kernels::Active().decode_text(units, end - from, decoded.data());
+      if (result.status != kernels::DecodeStatus::kDecoded) {
+        return kernels::DecodeResult{result.status, part.at + from + result.read, written};
+      }
+      out.Append(TextRun(std::u16string_view(decoded.data(), result.written)));
+      written += result.written;
+      from = end;
+    }
+  }
+  return kernels::DecodeResult{kernels::DecodeStatus::kDecoded, 0, written};
+}
+
+// The whole text in UTF-16: a Latin-1 part widened into a string kept in
+// widened, for the decoding that works on whole parts.
+std::vector<TextPart> Utf16Parts(std::span<const TextPart> parts,
+                                 std::deque<std::u16string>& widened) {
+  std::vector<TextPart> wide;
+  for (const TextPart& part : parts) {
+    if (!part.units.IsLatin1()) {
+      wide.push_back(part);
+      continue;
+    }
+    std::u16string& units = widened.emplace_back(part.units.size(), u'\0');
+    kernels::Active().widen(part.units.Latin1Units(), part.units.size(), units.data());
+    wide.push_back({std::u16string_view(units), part.at});
+  }
+  return wide;
+}
+
+// Decodes a text of size units, in the two halves given, into room for
+// all of its units, then gives back what went unused.
+CompactText DecodeInPlace(std::size_t size, std::span<const TextPart> first_parts,
+                          std::span<const TextPart> second_parts) {
+  std::deque<std::u16string> widened;
+  const std::vector<TextPart> first = Utf16Parts(first_parts, widened);
+  const std::vector<TextPart> second = Utf16Parts(second_parts, widened);
+  std::optional<std::size_t> bad_escape;
+  std::u16string decoded;
+  decoded.resize_and_overwrite(size, [&](char16_t* out, std::size_t) {
+    // Each half decodes into the room of its own units: the first half's
+    // decoding ends before the second's starts, and then moves up to it.
+    const std::size_t second_at = second.empty() ? size : second.front().at;
+    kernels::DecodeResult second_result;
+    kernels::DecodeResult first_result;
+    AtOnce(
+        !second.empty(), [&] { second_result = DecodeInto(second, out + second_at); },
+        [&] { first_result = DecodeInto(first, out); });
+    for (const kernels::DecodeResult& result : {first_result, second_result}) {
+      if (result.status != kernels::DecodeStatus::kDecoded) {
+        bad_escape = result.read;
+        return std::size_t{0};
+      }
+    }
+    std::memmove(out + first_result.written, out + second_at,
+                 second_result.written * sizeof(char16_t));
+    return first_result.written + second_result.written;
+  });
+  if (bad_escape) ThrowInvalidEscape(*bad_escape);
+  TrimDecoded(decoded);
+  return Compact(std::move(decoded));
+}
 
 // The lengths of the decodings of parts of a text in one byte a unit, when
 // their escapes all stand for ASCII; else false.
@@ -387,10 +413,7 @@ CompactText DecodeRuns(TextRuns runs) {
   // stays in cache, from which each chunk goes into its half's parts.
   DecodedParts parts[2] = {DecodedParts(UnitsOf(halves[0])), DecodedParts(UnitsOf(halves[1]))};
   std::optional<kernels::DecodeResult> decoded[2];
-  const auto decode = [&](int half) {
-    decoded[half] =
-        DecodeChunks(halves[half], [&parts, half](TextRun units) { parts[half].Append(units); });
-  };
+  const auto decode = [&](int half) { decoded[half] = DecodeChunks(halves[half], parts[half]); };
   AtOnce(
       !halves[1].empty(), [&] { decode(1); }, [&] { decode(0); });
   if (!decoded[0] || !decoded[1]) return DecodeInPlace(text.Size(), halves[0], halves[1]);
