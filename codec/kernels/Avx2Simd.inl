@@ -160,62 +160,122 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
     i += static_cast<std::size_t>(std::countr_one(carried));
   }
 
-  // Reads UTF-8 from bytes[i] as the SSE2 steps do, each block's units made
-  // in one register and squeezed by shuffles.
+  // The lanes of 32 bytes of UTF-8 that start sequences of two, three and
+  // four bytes, that give the low half of a pair, and that give a unit, as
+  // x86::Utf8Leads has them for sixteen.
+  struct Utf8Leads {
+    __m256i two, three, four, low_halves, kept;
+  };
+
+  // Checks 32 bytes (and the 34 after, read) as x86::CheckUtf8Block checks
+  // sixteen.
+  static bool CheckUtf8Block(const unsigned char* bytes, x86::Utf8Carry& carry, Utf8Leads& leads) {
+    const __m256i block = LoadBytes32(bytes);
+    const __m256i next = LoadBytes32(bytes + 1);
+    const std::uint32_t high = Bits(block);
+    const std::uint32_t continuation = Bits(InRange8(block, 0x80, 0xBF));
+    leads.two = InRange8(block, 0xC2, 0xDF);
+    leads.three = InRange8(block, 0xE0, 0xEF);
+    leads.four = InRange8(block, 0xF0, 0xF4);
+    const std::uint64_t two = Bits(leads.two);
+    const std::uint64_t three = Bits(leads.three);
+    const std::uint64_t four = Bits(leads.four);
+    const std::uint64_t expected =
+        (two | three | four) << 1 | (three | four) << 2 | four << 3 | carry.bytes;
+    const std::uint64_t following = Bits(InRange8(LoadBytes32(bytes + 32), 0x80, 0xBF));
+    const auto lead = [&block](int byte) {
+      return _mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(byte)));
+    };
+    const __m256i out_of_range = _mm256_or_si256(
+        _mm256_or_si256(_mm256_andnot_si256(InRange8(next, 0xA0, 0xBF), lead(0xE0)),
+                        _mm256_andnot_si256(InRange8(next, 0x80, 0x9F), lead(0xED))),
+        _mm256_or_si256(_mm256_andnot_si256(InRange8(next, 0x90, 0xBF), lead(0xF0)),
+                        _mm256_andnot_si256(InRange8(next, 0x80, 0x8F), lead(0xF4))));
+    if (continuation != static_cast<std::uint32_t>(expected) ||
+        (two | three | four | continuation) != high || ((expected >> 32) & ~following) != 0 ||
+        Bits(out_of_range) != 0) {
+      return false;
+    }
+    // Each lane of four a byte on, the first from the block before.
+    const __m256i after_four =
+        _mm256_alignr_epi8(leads.four, _mm256_permute2x128_si256(leads.four, leads.four, 0x08), 15);
+    leads.low_halves = _mm256_or_si256(
+        after_four,
+        _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(carry.low_half * 0xFF))));
+    const __m256i ascii = _mm256_cmpgt_epi8(block, _mm256_set1_epi8(-1));
+    leads.kept =
+        _mm256_or_si256(_mm256_or_si256(ascii, leads.low_halves),
+                        _mm256_or_si256(_mm256_or_si256(leads.two, leads.three), leads.four));
+    carry = {static_cast<std::uint32_t>(expected >> 32), static_cast<std::uint32_t>(four >> 31)};
+    return true;
+  }
+
+  // The first (0) or second (1) half of a register.
+  static __m128i Half(__m256i v, std::size_t half) {
+    return half == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
+  }
+
+  // Reads UTF-8 from bytes[i] as the SSE2 steps do, 32 bytes at a time,
+  // each half's units made in one register and squeezed by shuffles. Stores
+  // up to eight units past a block's: the 32 bytes after it give at least
+  // ten.
   static bool ReadUtf8Runs(const unsigned char* bytes, std::size_t size, std::size_t& i,
                            char16_t*& out) {
     x86::Utf8Carry carry;
-    for (; size - i >= 48; i += 16) {
-      const __m128i block = x86::LoadBytes(bytes + i);
-      if ((x86::Bits(block) | carry.bytes) == 0) {
-        Store(out, _mm256_cvtepu8_epi16(block));
-        out += 16;
+    for (; size - i >= 64; i += 32) {
+      const __m256i block = LoadBytes32(bytes + i);
+      if ((Bits(block) | carry.bytes) == 0) {
+        Store(out, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(block)));
+        Store(out + 16, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(block, 1)));
+        out += 32;
         continue;
       }
-      x86::Utf8Leads leads;
-      if (!x86::CheckUtf8Block(bytes + i, carry, leads)) {
+      Utf8Leads leads;
+      if (!CheckUtf8Block(bytes + i, carry, leads)) {
         x86::FinishUtf8Blocks(bytes, i, out, carry);
         return true;
       }
-      const __m256i six = _mm256_set1_epi16(0x3F);
-      const __m256i first = _mm256_cvtepu8_epi16(block);
-      const __m256i second =
-          _mm256_and_si256(_mm256_cvtepu8_epi16(x86::LoadBytes(bytes + i + 1)), six);
-      const __m256i third =
-          _mm256_and_si256(_mm256_cvtepu8_epi16(x86::LoadBytes(bytes + i + 2)), six);
-      const __m256i from_two = _mm256_or_si256(
-          _mm256_slli_epi16(_mm256_and_si256(first, _mm256_set1_epi16(0x1F)), 6), second);
-      const __m256i from_three = _mm256_or_si256(
-          _mm256_slli_epi16(first, 12), _mm256_or_si256(_mm256_slli_epi16(second, 6), third));
-      // D800 + (code point - 10000) >> 10, and DC00 + its low ten bits.
-      const __m256i high_half = _mm256_add_epi16(
-          _mm256_or_si256(
-              _mm256_slli_epi16(_mm256_and_si256(first, _mm256_set1_epi16(0x07)), 8),
-              _mm256_or_si256(_mm256_slli_epi16(second, 2), _mm256_srli_epi16(third, 4))),
-          _mm256_set1_epi16(static_cast<short>(0xD800 - 0x40)));
-      const __m256i low_half = _mm256_or_si256(
-          _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(second, _mm256_set1_epi16(0x0F)), 6),
-                          third),
-          _mm256_set1_epi16(static_cast<short>(0xDC00)));
-      __m256i units =
-          _mm256_blendv_epi8(_mm256_blendv_epi8(first, from_two, _mm256_cvtepi8_epi16(leads.two)),
-                             from_three, _mm256_cvtepi8_epi16(leads.three));
-      units =
-          _mm256_blendv_epi8(_mm256_blendv_epi8(units, high_half, _mm256_cvtepi8_epi16(leads.four)),
-                             low_half, _mm256_cvtepi8_epi16(leads.low_halves));
-      const std::uint32_t kept = x86::Bits(leads.kept);
-      _mm_storeu_si128(
-          reinterpret_cast<__m128i*>(out),
-          _mm_shuffle_epi8(
-              _mm256_castsi256_si128(units),
-              _mm_load_si128(reinterpret_cast<const __m128i*>(kSqueezeUnits[kept & 0xFF].data()))));
-      out += kSqueezedLength[kept & 0xFF];
-      _mm_storeu_si128(
-          reinterpret_cast<__m128i*>(out),
-          _mm_shuffle_epi8(
-              _mm256_extracti128_si256(units, 1),
-              _mm_load_si128(reinterpret_cast<const __m128i*>(kSqueezeUnits[kept >> 8].data()))));
-      out += kSqueezedLength[kept >> 8];
+      const std::uint32_t kept = Bits(leads.kept);
+      for (const std::size_t half : {std::size_t{0}, std::size_t{1}}) {
+        const std::size_t at = i + 16 * half;
+        const __m256i six = _mm256_set1_epi16(0x3F);
+        const __m256i first = _mm256_cvtepu8_epi16(x86::LoadBytes(bytes + at));
+        const __m256i second =
+            _mm256_and_si256(_mm256_cvtepu8_epi16(x86::LoadBytes(bytes + at + 1)), six);
+        const __m256i third =
+            _mm256_and_si256(_mm256_cvtepu8_epi16(x86::LoadBytes(bytes + at + 2)), six);
+        const __m256i from_two = _mm256_or_si256(
+            _mm256_slli_epi16(_mm256_and_si256(first, _mm256_set1_epi16(0x1F)), 6), second);
+        const __m256i from_three = _mm256_or_si256(
+            _mm256_slli_epi16(first, 12), _mm256_or_si256(_mm256_slli_epi16(second, 6), third));
+        // D800 + (code point - 10000) >> 10, and DC00 + its low ten bits.
+        const __m256i high_half = _mm256_add_epi16(
+            _mm256_or_si256(
+                _mm256_slli_epi16(_mm256_and_si256(first, _mm256_set1_epi16(0x07)), 8),
+                _mm256_or_si256(_mm256_slli_epi16(second, 2), _mm256_srli_epi16(third, 4))),
+            _mm256_set1_epi16(static_cast<short>(0xD800 - 0x40)));
+        const __m256i low_half = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(second, _mm256_set1_epi16(0x0F)), 6),
+                            third),
+            _mm256_set1_epi16(static_cast<short>(0xDC00)));
+        __m256i units = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(first, from_two, _mm256_cvtepi8_epi16(Half(leads.two, half))),
+            from_three, _mm256_cvtepi8_epi16(Half(leads.three, half)));
+        units = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(units, high_half, _mm256_cvtepi8_epi16(Half(leads.four, half))),
+            low_half, _mm256_cvtepi8_epi16(Half(leads.low_halves, half)));
+        const std::uint32_t half_kept = kept >> (16 * half);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm256_castsi256_si128(units),
+                                          _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                              kSqueezeUnits[half_kept & 0xFF].data()))));
+        out += kSqueezedLength[half_kept & 0xFF];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm256_extracti128_si256(units, 1),
+                                          _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                              kSqueezeUnits[half_kept >> 8 & 0xFF].data()))));
+        out += kSqueezedLength[half_kept >> 8 & 0xFF];
+      }
     }
     x86::FinishUtf8Blocks(bytes, i, out, carry);
     return false;
