@@ -66,6 +66,16 @@ constexpr std::array<std::uint8_t, 64> kIota = Following(0);
 constexpr std::array<std::uint8_t, 64> kFirstDigit = Following(1);
 constexpr std::array<std::uint8_t, 64> kSecondDigit = Following(2);
 constexpr std::array<std::uint8_t, 64> kNextRun = Following(static_cast<std::uint8_t>(kRun));
+// Of 32 16-bit lanes, each lane's next (the last its own).
+alignas(64) constexpr std::array<std::uint8_t, 64> kNextUnit = [] {
+  std::array<std::uint8_t, 64> index{};
+  for (std::size_t k = 0; k < 32; ++k) {
+    const std::size_t next = std::min<std::size_t>(k + 1, 31);
+    index[2 * k] = static_cast<std::uint8_t>(next);
+    index[2 * k + 1] = 0;
+  }
+  return index;
+}();
 
 // Of a lead byte in UTF-8 whose low six bits index them, the lowest and
 // highest byte that may follow it.
@@ -146,6 +156,105 @@ struct Simd : Avx2Simd {
       bytes = _mm512_permutexvar_epi8(Load64(kNextRun.data()), bytes);
     }
     return out;
+  }
+
+  // The UTF-8 of text[i, size), 32 units at a time while there are 44: each
+  // unit's three bytes made in 16-bit lanes (a pair's first three with its
+  // high half and the last with its low one, a lone half as U+FFFD), packed
+  // four units at a time by one shuffle, as the AVX2 steps pack them, eight
+  // fours in two registers. Writes up to twelve bytes past each block's,
+  // for which the twelve units after it make room. True when it stopped
+  // before a block whose end cuts a pair.
+  static bool WriteUtf8Runs(const char16_t* text, std::size_t size, std::size_t& i, char*& out) {
+    const __m512i next_unit = Load64(kNextUnit.data());
+    for (; size - i >= 44; i += 32) {
+      __m512i v = _mm512_loadu_si512(text + i);
+      const __mmask32 ascii = _mm512_cmple_epu16_mask(v, _mm512_set1_epi16(0x7F));
+      if (ascii == 0xFFFFFFFF) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(v));
+        out += 32;
+        continue;
+      }
+      const __mmask32 high = InRange16(v, 0xD800, 0x3FF);
+      if ((high >> 31) != 0) return true;
+      const __mmask32 low = InRange16(v, 0xDC00, 0x3FF);
+      const auto pair_high = static_cast<__mmask32>(high & (low >> 1));
+      const auto pair_low = static_cast<__mmask32>(low & (high << 1));
+      const auto lone = static_cast<__mmask32>((high | low) & ~(pair_high | pair_low));
+      v = _mm512_mask_blend_epi16(lone, v, _mm512_set1_epi16(static_cast<short>(0xFFFD)));
+      const __mmask32 below_800 = _mm512_cmple_epu16_mask(v, _mm512_set1_epi16(0x7FF));
+      const __m512i six = _mm512_set1_epi16(0x3F);
+      const __m512i continuation = _mm512_set1_epi16(0x80);
+      const __m512i low6 = _mm512_or_si512(_mm512_and_si512(v, six), continuation);
+      const __m512i middle6 =
+          _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(v, 6), six), continuation);
+      const __m512i lead2 = _mm512_or_si512(_mm512_srli_epi16(v, 6), _mm512_set1_epi16(0xC0));
+      const __m512i lead3 = _mm512_or_si512(_mm512_srli_epi16(v, 12), _mm512_set1_epi16(0xE0));
+      // A pair's code point is w << 10 | (low & 3FF), w = (high & 3FF) + 40.
+      const __m512i w =
+          _mm512_add_epi16(_mm512_and_si512(v, _mm512_set1_epi16(0x3FF)), _mm512_set1_epi16(0x40));
+      const __m512i next = _mm512_permutexvar_epi16(next_unit, v);
+      const __m512i lead4 = _mm512_or_si512(_mm512_srli_epi16(w, 8), _mm512_set1_epi16(0xF0));
+      const __m512i pair1 =
+          _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(w, 2), six), continuation);
+      const __m512i pair2 = _mm512_or_si512(
+          _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(w, _mm512_set1_epi16(3)), 4),
+                          _mm512_and_si512(_mm512_srli_epi16(next, 6), _mm512_set1_epi16(0xF))),
+          continuation);
+      __m512i first = _mm512_mask_blend_epi16(below_800, lead3, lead2);
+      first = _mm512_mask_blend_epi16(ascii, first, v);
+      first = _mm512_mask_blend_epi16(pair_high, first, lead4);
+      first = _mm512_mask_blend_epi16(pair_low, first, low6);
+      const __m512i second = _mm512_mask_blend_epi16(
+          pair_high, _mm512_mask_blend_epi16(below_800, middle6, low6), pair1);
+      const __m512i third = _mm512_mask_blend_epi16(pair_high, low6, pair2);
+      const std::uint32_t beyond_one = ~(ascii | pair_low);
+      const std::uint32_t beyond_two = ~(below_800 | pair_low);
+      // As the AVX2 steps order them: in each 128-bit lane, units 8k to
+      // 8k + 3 in the even register and 8k + 4 to 8k + 7 in the odd one.
+      const __m512i first_second = _mm512_shuffle_epi32(_mm512_packus_epi16(first, second),
+                                                        static_cast<_MM_PERM_ENUM>(0xD8));
+      const __m512i thirds =
+          _mm512_shuffle_epi32(_mm512_packus_epi16(third, third), static_cast<_MM_PERM_ENUM>(0x50));
+      const __m512i fours[2] = {_mm512_unpacklo_epi64(first_second, thirds),
+                                _mm512_unpackhi_epi64(first_second, thirds)};
+      std::uint32_t lengths[8];
+      for (std::size_t group = 0; group < 8; ++group) {
+        lengths[group] = (beyond_one >> (4 * group) & 0xF) | (beyond_two >> (4 * group) & 0xF) << 4;
+      }
+      __m512i packed[2];
+      for (std::size_t odd = 0; odd < 2; ++odd) {
+        const auto row = [&](std::size_t lane) {
+          return _mm_load_si128(
+              reinterpret_cast<const __m128i*>(kPackUtf8[lengths[2 * lane + odd]].data()));
+        };
+        __m512i shuffle = _mm512_castsi128_si512(row(0));
+        shuffle = _mm512_inserti32x4(shuffle, row(1), 1);
+        shuffle = _mm512_inserti32x4(shuffle, row(2), 2);
+        shuffle = _mm512_inserti32x4(shuffle, row(3), 3);
+        packed[odd] = _mm512_shuffle_epi8(fours[odd], shuffle);
+      }
+      StoreFour<0>(packed[0], lengths[0], out);
+      StoreFour<0>(packed[1], lengths[1], out);
+      StoreFour<1>(packed[0], lengths[2], out);
+      StoreFour<1>(packed[1], lengths[3], out);
+      StoreFour<2>(packed[0], lengths[4], out);
+      StoreFour<2>(packed[1], lengths[5], out);
+      StoreFour<3>(packed[0], lengths[6], out);
+      StoreFour<3>(packed[1], lengths[7], out);
+    }
+    return false;
+  }
+  // Per 16-bit lane: low <= v <= low + span.
+  static __mmask32 InRange16(__m512i v, int low, int span) {
+    return _mm512_cmple_epu16_mask(_mm512_sub_epi16(v, _mm512_set1_epi16(static_cast<short>(low))),
+                                   _mm512_set1_epi16(static_cast<short>(span)));
+  }
+  // Stores four units' packed UTF-8 from a 128-bit lane of packed.
+  template <int kLane>
+  static void StoreFour(__m512i packed, std::uint32_t lengths, char*& out) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm512_extracti32x4_epi32(packed, kLane));
+    out += kPackedUtf8Length[lengths];
   }
 
   // Sixty-four bytes, a run at a time. Writes up to 64 units past them.

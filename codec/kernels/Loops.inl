@@ -437,29 +437,46 @@ char16_t* Utf8ToUtf16(const unsigned char* bytes, std::size_t size, char16_t* ou
   return Utf8ToUtf16With<Simd>(bytes, size, out);
 }
 
-char* Utf16ToUtf8(const char16_t* text, std::size_t size, char* out) {
+// The vector unit's wider blocks first where it has them, up to a block
+// whose end cuts a pair, whose code points then go one at a time; then
+// vectors.
+template <VectorUnit Vector>
+char* Utf16ToUtf8With(const char16_t* text, std::size_t size, char* out) {
   std::size_t i = 0;
+  if constexpr (requires { Vector::WriteUtf8Runs(text, size, i, out); }) {
+    while (Vector::WriteUtf8Runs(text, size, i, out)) {
+      std::size_t length = 0;
+      i = WriteUtf8(text, i, i + Vector::kUnits, size, reinterpret_cast<std::uint8_t*>(out),
+                    length);
+      out += length;
+    }
+  }
   // Every unit gives at least one byte, so the units after a vector make
   // room for what Utf8Units writes past its bytes.
-  while (size - i >= Simd::kUnits + Simd::kUtf8Slack) {
-    const typename Simd::UnitVector units = Simd::Load(text + i);
-    if (Simd::Ascii(units) == Simd::kAllUnits) {
-      Simd::StoreNarrowed(reinterpret_cast<unsigned char*>(out), units);
-      out += Simd::kUnits;
-      i += Simd::kUnits;
-    } else if (char* written = Simd::Utf8Units(units, out)) {
+  while (size - i >= Vector::kUnits + Vector::kUtf8Slack) {
+    const typename Vector::UnitVector units = Vector::Load(text + i);
+    if (Vector::Ascii(units) == Vector::kAllUnits) {
+      Vector::StoreNarrowed(reinterpret_cast<unsigned char*>(out), units);
+      out += Vector::kUnits;
+      i += Vector::kUnits;
+    } else if (char* written = Vector::Utf8Units(units, out)) {
       out = written;
-      i += Simd::kUnits;
+      i += Vector::kUnits;
     } else {
       // A pair that the vector's end cuts, taken whole with the code points before it.
       std::size_t length = 0;
-      i = WriteUtf8(text, i, i + Simd::kUnits, size, reinterpret_cast<std::uint8_t*>(out), length);
+      i = WriteUtf8(text, i, i + Vector::kUnits, size, reinterpret_cast<std::uint8_t*>(out),
+                    length);
       out += length;
     }
   }
   std::size_t length = 0;
   WriteUtf8(text, i, size, size, reinterpret_cast<std::uint8_t*>(out), length);
   return out + length;
+}
+
+char* Utf16ToUtf8(const char16_t* text, std::size_t size, char* out) {
+  return Utf16ToUtf8With<Simd>(text, size, out);
 }
 
 char16_t* EncodeText(const char16_t* text, std::size_t size, SpaceAs space, char16_t* out) {
