@@ -451,57 +451,6 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
     }
     return out;
   }
-  // Sixteen bytes, four at a time. Writes up to fifteen units past them.
-  static constexpr std::size_t kEscapedBytes = 16;
-  static constexpr std::size_t kEscapeSlack = 15;
-  static char16_t* EscapeIntoUnits(const unsigned char* bytes, SpaceAs space, const ByteEscapes&,
-                                   char16_t* out) {
-    const EscapeGroupsOf16 groups = EscapeGroups(x86::LoadBytes(bytes), space);
-    for (std::size_t group = 0; group < 4; ++group) {
-      const std::uint32_t mask = groups.escaped >> (4 * group) & 0xF;
-      Store(out, _mm256_cvtepu8_epi16(Expanded(groups.groups[group], mask)));
-      out += kExpandedLength[mask];
-    }
-    return out;
-  }
-
-  // Sixteen bytes' escapes, four bytes' in each register, in the order
-  // kExpand takes: the bytes ("%" for one escaped, "+" for a space made
-  // one), then their high digits, then their low ones.
-  struct EscapeGroupsOf16 {
-    __m128i groups[4];
-    std::uint32_t escaped;  // a bit a byte
-  };
-  static EscapeGroupsOf16 EscapeGroups(__m128i bytes, SpaceAs space) {
-    __m128i plain = UnreservedByteLanes(bytes);
-    if (space == SpaceAs::kPlus) {
-      const __m128i spaces = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-      bytes = _mm_blendv_epi8(bytes, _mm_set1_epi8('+'), spaces);
-      plain = _mm_or_si128(plain, spaces);
-    }
-    const __m128i hex = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B',
-                                      'C', 'D', 'E', 'F');
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i high = _mm_shuffle_epi8(hex, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
-    const __m128i low = _mm_shuffle_epi8(hex, _mm_and_si128(bytes, nibble));
-    const __m128i first = _mm_blendv_epi8(_mm_set1_epi8('%'), bytes, plain);
-    // Four rows of four bytes' columns, transposed.
-    const __m128i first_high_front = _mm_unpacklo_epi32(first, high);
-    const __m128i low_front = _mm_unpacklo_epi32(low, _mm_setzero_si128());
-    const __m128i first_high_back = _mm_unpackhi_epi32(first, high);
-    const __m128i low_back = _mm_unpackhi_epi32(low, _mm_setzero_si128());
-    return {{_mm_unpacklo_epi64(first_high_front, low_front),
-             _mm_unpackhi_epi64(first_high_front, low_front),
-             _mm_unpacklo_epi64(first_high_back, low_back),
-             _mm_unpackhi_epi64(first_high_back, low_back)},
-            ~x86::Bits(plain) & 0xFFFF};
-  }
-  // A group's escapes, in order, in the low bytes, of a group whose
-  // escaped bytes mask marks.
-  static __m128i Expanded(__m128i group, std::uint32_t mask) {
-    return _mm_shuffle_epi8(group,
-                            _mm_load_si128(reinterpret_cast<const __m128i*>(kExpand[mask].data())));
-  }
   // Thirty-two bytes at a time.
   static std::size_t CopyUnreserved(const unsigned char* bytes, std::size_t size, char* out) {
     std::size_t copied = 0;
@@ -514,15 +463,80 @@ struct Avx2Simd : x86::EscapeBlocksOf16 {
     }
     return copied;
   }
-  // Sixteen bytes, four at a time. Writes up to twelve bytes past its output.
-  static constexpr std::size_t kByteSlack = 12;
-  static char* EscapeBytes(const unsigned char*, ByteVector bytes, std::uint32_t, SpaceAs space,
-                           const ByteEscapes8&, char* out) {
-    const EscapeGroupsOf16 groups = EscapeGroups(bytes, space);
+  // The escapes of 32 bytes, four bytes' at a time: their characters ("%"
+  // for a byte escaped, "+" for a space made one) and hex digits made in one
+  // register and grouped, four bytes' in each 128-bit lane, then each
+  // lane's group expanded by a shuffle from kExpand. expanded[k] holds
+  // bytes 4k to 4k + 3 in its first half and 16 + 4k to 19 + 4k in its
+  // second; returns the mask of the bytes escaped.
+  static std::uint32_t ExpandEscapes(const unsigned char* bytes, SpaceAs space,
+                                     __m256i (&expanded)[4]) {
+    __m256i block = LoadBytes32(bytes);
+    __m256i plain = UnreservedByteLanes(block);
+    if (space == SpaceAs::kPlus) {
+      const __m256i spaces = _mm256_cmpeq_epi8(block, _mm256_set1_epi8(' '));
+      block = _mm256_blendv_epi8(block, _mm256_set1_epi8('+'), spaces);
+      plain = _mm256_or_si256(plain, spaces);
+    }
+    const __m256i hex = _mm256_broadcastsi128_si256(_mm_setr_epi8(
+        '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i high =
+        _mm256_shuffle_epi8(hex, _mm256_and_si256(_mm256_srli_epi16(block, 4), nibble));
+    const __m256i low = _mm256_shuffle_epi8(hex, _mm256_and_si256(block, nibble));
+    const __m256i first = _mm256_blendv_epi8(_mm256_set1_epi8('%'), block, plain);
+    // Four rows of four bytes' columns, transposed.
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i first_high_front = _mm256_unpacklo_epi32(first, high);
+    const __m256i low_front = _mm256_unpacklo_epi32(low, zero);
+    const __m256i first_high_back = _mm256_unpackhi_epi32(first, high);
+    const __m256i low_back = _mm256_unpackhi_epi32(low, zero);
+    const __m256i groups[4] = {_mm256_unpacklo_epi64(first_high_front, low_front),
+                               _mm256_unpackhi_epi64(first_high_front, low_front),
+                               _mm256_unpacklo_epi64(first_high_back, low_back),
+                               _mm256_unpackhi_epi64(first_high_back, low_back)};
+    const std::uint32_t escaped = ~Bits(plain);
     for (std::size_t group = 0; group < 4; ++group) {
-      const std::uint32_t mask = groups.escaped >> (4 * group) & 0xF;
-      x86::StoreBytes(out, Expanded(groups.groups[group], mask));
-      out += kExpandedLength[mask];
+      const std::uint32_t front = escaped >> (4 * group) & 0xF;
+      const std::uint32_t back = escaped >> (16 + 4 * group) & 0xF;
+      const __m256i shuffle = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(
+              _mm_load_si128(reinterpret_cast<const __m128i*>(kExpand[front].data()))),
+          _mm_load_si128(reinterpret_cast<const __m128i*>(kExpand[back].data())), 1);
+      expanded[group] = _mm256_shuffle_epi8(groups[group], shuffle);
+    }
+    return escaped;
+  }
+
+  // Thirty-two bytes' escapes, as ExpandEscapes makes them, stored in order.
+  // Writes up to twelve bytes past its output.
+  static constexpr std::size_t kBytesEscaped = 32;
+  static constexpr std::size_t kByteSlack = 12;
+  static char* EscapeBytes(const unsigned char* bytes, ByteVector, std::uint32_t, SpaceAs space,
+                           const ByteEscapes8&, char* out) {
+    __m256i expanded[4];
+    const std::uint32_t escaped = ExpandEscapes(bytes, space, expanded);
+    for (std::size_t half = 0; half < 2; ++half) {
+      for (std::size_t group = 0; group < 4; ++group) {
+        x86::StoreBytes(out, Half(expanded[group], half));
+        out += kExpandedLength[escaped >> (16 * half + 4 * group) & 0xF];
+      }
+    }
+    return out;
+  }
+
+  // The same as units. Writes up to twelve units past them.
+  static constexpr std::size_t kEscapedBytes = 32;
+  static constexpr std::size_t kEscapeSlack = 12;
+  static char16_t* EscapeIntoUnits(const unsigned char* bytes, SpaceAs space, const ByteEscapes&,
+                                   char16_t* out) {
+    __m256i expanded[4];
+    const std::uint32_t escaped = ExpandEscapes(bytes, space, expanded);
+    for (std::size_t half = 0; half < 2; ++half) {
+      for (std::size_t group = 0; group < 4; ++group) {
+        Store(out, _mm256_cvtepu8_epi16(Half(expanded[group], half)));
+        out += kExpandedLength[escaped >> (16 * half + 4 * group) & 0xF];
+      }
     }
     return out;
   }

@@ -465,6 +465,7 @@ struct Simd : Avx2Simd {
   }
 
   // Sixteen bytes, any of them. Writes 64 bytes whatever the output's length.
+  static constexpr std::size_t kBytesEscaped = 16;
   static constexpr std::size_t kByteSlack = 48;
   static char* EscapeBytes(const unsigned char*, ByteVector bytes, std::uint32_t, SpaceAs space,
                            const ByteEscapes8&, char* out) {

@@ -240,7 +240,7 @@ char* EncodeToBytes(const unsigned char* bytes, std::size_t size, SpaceAs space,
   std::size_t i = 0;
   // Each byte gives at least one, so the bytes after a block make room for
   // what EscapeBytes reads past its block and writes past its output.
-  while (size - i >= Simd::kBytes + Simd::kByteSlack) {
+  while (size - i >= std::max(Simd::kBytes, Simd::kBytesEscaped) + Simd::kByteSlack) {
     const typename Simd::ByteVector block = Simd::LoadBytes(bytes + i);
     // A space written as "+" changes too, though it is not escaped.
     const std::uint32_t changed = ~Simd::CopyableBytes(block) & Simd::kAllBytes;
@@ -254,7 +254,7 @@ char* EncodeToBytes(const unsigned char* bytes, std::size_t size, SpaceAs space,
       i += copied;
     } else {
       out = Simd::EscapeBytes(bytes + i, block, changed, space, escapes, out);
-      i += Simd::kBytes;
+      i += Simd::kBytesEscaped;
     }
   }
   for (; i < size; ++i) out = EscapeByte(bytes[i], escapes, out);

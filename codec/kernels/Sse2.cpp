@@ -141,6 +141,7 @@ struct Simd : x86::EscapeBlocksOf16 {
     for (std::size_t k = 0; k < kEscapedBytes; ++k) out = EscapeByteWide(bytes[k], escapes, out);
     return out;
   }
+  static constexpr std::size_t kBytesEscaped = 16;
   static constexpr std::size_t kByteSlack = 3;
   static std::size_t CopyUnreserved(const unsigned char* bytes, std::size_t size, char* out) {
     std::size_t copied = 0;

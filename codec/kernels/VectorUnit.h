@@ -22,12 +22,12 @@
 // stores them as they are and StoreWidened as units, and masks with a bit a
 // byte (kAllBytes for every byte) tell CopyableBytes, EscapedBytes,
 // PercentBytes, OctalDigitBytes ("0" to "7") and HexDigitBytes; EscapeBytes
-// escapes a block, given where it is and the mask of its bytes that change,
-// and may read kByteSlack bytes past the block and write as many past its
-// output; EscapeIntoUnits escapes kEscapedBytes bytes into units, and may
-// write kEscapeSlack units past them; CopyUnreserved copies whole vectors of
-// unreserved bytes while there are any, and says how many. CountBits counts
-// the bits of a mask of bytes.
+// escapes the kBytesEscaped bytes from a block on (a block at least), given
+// where the block is and the mask of its bytes that change, and may read
+// kByteSlack bytes past them and write as many past its output; EscapeIntoUnits escapes
+// kEscapedBytes bytes into units, and may write kEscapeSlack units past them; CopyUnreserved copies
+// whole vectors of unreserved bytes while there are any, and says how many. CountBits counts the
+// bits of a mask of bytes.
 #pragma once
 
 #include <concepts>
@@ -72,6 +72,7 @@ concept VectorUnit = requires(const char16_t* units, char16_t* out, const unsign
   { Simd::OctalDigitBytes(b) } -> std::same_as<std::uint32_t>;
   { Simd::HexDigitBytes(b) } -> std::same_as<std::uint32_t>;
   Simd::StoreBytes(bytes_out, b);
+  { Simd::kBytesEscaped } -> std::convertible_to<std::size_t>;
   { Simd::kByteSlack } -> std::convertible_to<std::size_t>;
   { Simd::CountBits(mask) } -> std::same_as<std::size_t>;
   { Simd::CopyUnreserved(bytes, std::size_t{}, bytes_out) } -> std::same_as<std::size_t>;
