@@ -158,10 +158,12 @@ class DecodedParts {
         wide->append(piece.Utf16());
         return;
       }
+      // (GCC 12's library hands the operation the new capacity where it
+      // grows the string, so the lengths are kept here.)
       const std::size_t at = wide->size();
-      wide->resize_and_overwrite(at + piece.size(), [&](char16_t* out, std::size_t size) {
+      wide->resize_and_overwrite(at + piece.size(), [&](char16_t* out, std::size_t) {
         kernel.widen(piece.Latin1Units(), piece.size(), out + at);
-        return size;
+        return at + piece.size();
       });
       return;
     }
@@ -181,9 +183,9 @@ class DecodedParts {
     // A unit above U+00FF: the part so far widened into room as large.
     std::u16string widened;
     widened.reserve(narrow.capacity());
-    widened.resize_and_overwrite(narrow.size(), [&](char16_t* out, std::size_t size) {
-      kernel.widen(reinterpret_cast<const unsigned char*>(narrow.data()), size, out);
-      return size;
+    widened.resize_and_overwrite(narrow.size(), [&](char16_t* out, std::size_t) {
+      kernel.widen(reinterpret_cast<const unsigned char*>(narrow.data()), narrow.size(), out);
+      return narrow.size();
     });
     widened.append(piece.Utf16().substr(narrowed));
     parts_.back() = std::move(widened);
