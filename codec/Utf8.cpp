@@ -11,19 +11,19 @@
 namespace corvuna {
 
 std::string Utf16ToUtf8(std::u16string_view text) {
-  // Each code unit takes at least one byte; count what the others add.
-  std::size_t extra = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t cp = kernels::CodePointAt(text.data(), i, text.size(), i);
-    // A pair's two units are already counted once each.
-    extra += cp >= 0x10000 ? 2u : std::size_t{cp >= 0x80} + std::size_t{cp >= 0x800};
-  }
+  // Each code unit takes at least one byte; the kinds the encoder counts
+  // say what the others add (a pair's two units are counted once each).
+  const kernels::TextCounts counts =
+      kernels::Active().count_text(text.data(), text.size(), SpaceAs::kEscape);
+  const std::size_t limit = std::string().max_size();
+  std::size_t length = CheckedLength(text.size(), counts.two_byte, 1, limit);
+  length = CheckedLength(length, counts.three_byte, 2, limit);
+  length = CheckedLength(length, counts.pairs, 2, limit);
   std::string bytes;
-  bytes.resize_and_overwrite(
-      CheckedLength(text.size(), extra, 1, std::string().max_size()), [&](char* out, std::size_t) {
-        return static_cast<std::size_t>(
-            kernels::Active().utf16_to_utf8(text.data(), text.size(), out) - out);
-      });
+  bytes.resize_and_overwrite(length, [&](char* out, std::size_t) {
+    return static_cast<std::size_t>(kernels::Active().utf16_to_utf8(text.data(), text.size(), out) -
+                                    out);
+  });
   return bytes;
 }
 
