@@ -443,13 +443,14 @@ char16_t* Utf8ToUtf16(const unsigned char* bytes, std::size_t size, char16_t* ou
 template <VectorUnit Vector>
 char* Utf16ToUtf8With(const char16_t* text, std::size_t size, char* out) {
   std::size_t i = 0;
+  // A vector's code points one at a time, a pair its end cuts taken whole.
+  const auto one_at_a_time = [&] {
+    std::size_t length = 0;
+    i = WriteUtf8(text, i, i + Vector::kUnits, size, reinterpret_cast<std::uint8_t*>(out), length);
+    out += length;
+  };
   if constexpr (requires { Vector::WriteUtf8Runs(text, size, i, out); }) {
-    while (Vector::WriteUtf8Runs(text, size, i, out)) {
-      std::size_t length = 0;
-      i = WriteUtf8(text, i, i + Vector::kUnits, size, reinterpret_cast<std::uint8_t*>(out),
-                    length);
-      out += length;
-    }
+    while (Vector::WriteUtf8Runs(text, size, i, out)) one_at_a_time();
   }
   // Every unit gives at least one byte, so the units after a vector make
   // room for what Utf8Units writes past its bytes.
@@ -463,11 +464,7 @@ char* Utf16ToUtf8With(const char16_t* text, std::size_t size, char* out) {
       out = written;
       i += Vector::kUnits;
     } else {
-      // A pair that the vector's end cuts, taken whole with the code points before it.
-      std::size_t length = 0;
-      i = WriteUtf8(text, i, i + Vector::kUnits, size, reinterpret_cast<std::uint8_t*>(out),
-                    length);
-      out += length;
+      one_at_a_time();
     }
   }
   std::size_t length = 0;
